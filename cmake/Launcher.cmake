@@ -1,0 +1,19 @@
+# The launcher runs beside the program for the whole run: it is built from C++98
+# sources with nothing that needs libstdc++, and linked by the C driver so that
+# libstdc++ is never pulled in.
+set(LAUNCHER_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/launcher.cpp
+  ${CMAKE_SOURCE_DIR}/src/launch_settings.cpp)
+set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
+set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
+
+# add_launcher(TARGET MENU_DIR) builds a launcher that returns to MENU_DIR/gp2xmenu.
+function(add_launcher target menu_dir)
+  add_executable(${target} ${LAUNCHER_SOURCES})
+  set_target_properties(${target} PROPERTIES
+    CXX_STANDARD 98 CXX_STANDARD_REQUIRED ON CXX_EXTENSIONS OFF
+    LINKER_LANGUAGE C
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+  target_compile_options(${target} PRIVATE ${LAUNCHER_WARNINGS} ${LAUNCHER_NO_RUNTIME})
+  target_compile_definitions(${target} PRIVATE "MENU_DIR=\"${menu_dir}\"")
+endfunction()

@@ -1,0 +1,166 @@
+// The program name, the log path and the program path, as tables of cases.
+#include "launch_settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+    const char *what;
+    std::string conf;
+    name_status status;
+    std::string name;
+};
+
+const std::string long_name(255, 'n');
+
+const NameCase name_cases[] = {
+    {"one word", "demo", NAME_READ, "demo"},
+    {"blanks and extra words", "  demo  extra\nmore lines\n", NAME_READ, "demo"},
+    {"every blank before the word", " \t\n\v\f\rdemo\r\n", NAME_READ, "demo"},
+    {"word on a later line", "\n\n\tbin/demo\n", NAME_READ, "bin/demo"},
+    {"bytes taken as they stand", "d\xC3\xA9mo\x01\xff next", NAME_READ, "d\xC3\xA9mo\x01\xff"},
+    {"a leading slash", "/opt/demo", NAME_READ, "/opt/demo"},
+    {"255 bytes", long_name, NAME_READ, long_name},
+    {"255 bytes then a blank", long_name + " tail", NAME_READ, long_name},
+    {"empty", "", NAME_MISSING, ""},
+    {"blanks only", " \t\r\n\v\f \n", NAME_MISSING, ""},
+    {"256 bytes", long_name + "x", NAME_TOO_LONG, ""},
+    {"256 bytes after blanks", "\n  " + long_name + "x\n", NAME_TOO_LONG, ""},
+    {"a zero byte in the word", std::string("de\0mo", 5), NAME_HAS_ZERO, ""},
+    {"a zero byte after the word", std::string("demo \0x", 7), NAME_READ, "demo"},
+};
+
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.what; }
+
+class ReadName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
+{
+    const NameCase &c = GetParam();
+    std::string bytes = c.conf;
+    FILE *conf = fmemopen(bytes.data(), bytes.size(), "r");
+    ASSERT_NE(conf, nullptr);
+    char name[NAME_SIZE + 1];
+    std::fill(name, name + sizeof name, '#');
+    EXPECT_EQ(read_name_from(conf, name), c.status) << c.what;
+    if (c.status == NAME_READ)
+        EXPECT_EQ(std::string(name), c.name) << c.what;
+    EXPECT_EQ(name[NAME_SIZE], '#') << "written past the name buffer: " << c.what;
+    fclose(conf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadName, testing::ValuesIn(name_cases));
+
+TEST(LogPath, IsTheNameAndTheSuffix)
+{
+    const struct {
+        std::string name, log_path;
+    } cases[] = {
+        {"demo", "demo_launcher.log"},
+        {"bin/demo", "bin/demo_launcher.log"},
+        {"/opt/demo", "/opt/demo_launcher.log"},
+        {long_name, long_name + "_launcher.log"},
+    };
+    for (const auto &c : cases) {
+        char log_path[LOG_PATH_SIZE];
+        log_path_for(c.name.c_str(), log_path);
+        EXPECT_EQ(std::string(log_path), c.log_path);
+    }
+    char log_path[LOG_PATH_SIZE];
+    log_path_for(long_name.c_str(), log_path);
+    EXPECT_EQ(std::string(log_path).size(), 268u);
+}
+
+// Runs each case from a directory of its own and comes back afterwards.
+class ProgramPath : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/path-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        start = fs::current_path();
+    }
+    void TearDown() override
+    {
+        fs::current_path(start);
+        fs::remove_all(root);
+    }
+    // Enters a new directory whose absolute path is exactly `length` bytes long.
+    std::string enter_directory_of(size_t length)
+    {
+        std::string path = root;
+        while (path.size() < length) {
+            size_t part = std::min<size_t>(length - path.size() - 1, 200);
+            path += "/" + std::string(part ? part : 1, 'd');
+        }
+        fs::create_directories(path);
+        fs::current_path(path);
+        return path;
+    }
+    std::string root;
+    fs::path start;
+};
+
+TEST_F(ProgramPath, IsTheDirectoryASlashAndTheName)
+{
+    std::string dir = enter_directory_of(40);
+    const struct {
+        std::string name, path;
+    } cases[] = {
+        {"demo", dir + "/demo"},
+        {"bin/demo", dir + "/bin/demo"},
+        {"/opt/demo", dir + "//opt/demo"},
+        {"../up/./demo", dir + "/../up/./demo"},
+    };
+    for (const auto &c : cases) {
+        char *path = nullptr;
+        ASSERT_EQ(program_path_for(c.name.c_str(), &path), PATH_FORMED) << c.name;
+        EXPECT_EQ(std::string(path), c.path);
+        free(path);
+    }
+}
+
+TEST_F(ProgramPath, InTheRootDirectoryStartsWithTwoSlashes)
+{
+    fs::current_path("/");
+    char *path = nullptr;
+    ASSERT_EQ(program_path_for("demo", &path), PATH_FORMED);
+    EXPECT_EQ(std::string(path), "//demo");
+    free(path);
+}
+
+TEST_F(ProgramPath, HoldsAtMost99Bytes)
+{
+    const struct {
+        size_t directory, name;
+        path_status status;
+    } cases[] = {
+        {60, 38, PATH_FORMED},   // 99 bytes
+        {60, 39, PATH_TOO_LONG}, // 100 bytes
+        {98, 1, PATH_TOO_LONG},  // the directory fits, the path does not
+        {99, 1, PATH_TOO_LONG},  // the directory and its zero fill the buffer
+        {100, 1, PATH_TOO_LONG}, // the directory alone does not fit
+        {300, 1, PATH_TOO_LONG},
+    };
+    for (const auto &c : cases) {
+        std::string dir = enter_directory_of(c.directory);
+        std::string name(c.name, 'p');
+        char *path = nullptr;
+        ASSERT_EQ(program_path_for(name.c_str(), &path), c.status)
+            << c.directory << " + 1 + " << c.name;
+        if (c.status == PATH_FORMED)
+            EXPECT_EQ(std::string(path), dir + "/" + name);
+        free(path);
+    }
+}
+
+} // namespace

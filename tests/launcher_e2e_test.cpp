@@ -1,0 +1,459 @@
+// Runs the real launcher binary, each time in a fresh directory, with the probe
+// as its program and the stand-in as its device menu.
+//
+// From the file that E2E_SETTINGS names (written by CMake), as NAME=VALUE lines:
+//   LAUNCHER             the launcher under test, whose menu is the stand-in
+//   PRODUCTION_LAUNCHER  the launcher whose menu is at /usr/gp2x
+//   LAUNCHER_RUNNER      optional command that runs a launcher (an emulator)
+//   STANDIN_MENU_DIR     the stand-in menu's directory
+//   PROBE, DEMO_DIR      the probe program and the built demo directory
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string setting(const std::string &name)
+{
+    static const std::map<std::string, std::string> settings = [] {
+        std::map<std::string, std::string> read;
+        const char *file = std::getenv("E2E_SETTINGS");
+        std::ifstream in(file ? file : "");
+        for (std::string line; std::getline(in, line);)
+            if (size_t equals = line.find('='); equals != std::string::npos)
+                read[line.substr(0, equals)] = line.substr(equals + 1);
+        return read;
+    }();
+    auto found = settings.find(name);
+    return found == settings.end() ? "" : found->second;
+}
+
+const std::string banner_head = "[ Starting\xC2\xA0]---{ ";
+const std::string banner_tail = " }-----------------------\n";
+
+std::string banner(const std::string &program_path)
+{
+    return banner_head + program_path + banner_tail;
+}
+
+std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void write_file(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> listing(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the probe writes first, when started as `program_path` from `dir`.
+std::string probe_report(const std::string &program_path, const std::string &dir,
+                         const std::string &libraries = "LD_LIBRARY_PATH=./Corvelane")
+{
+    return "probe\nargc=1\nargv0=" + program_path + "\ncwd=" + dir + "\n" + libraries +
+           "\nfds=0 1 2\nstreams=shared\n";
+}
+
+// What the stand-in menu writes when the launcher has become it.
+std::string menu_report(const std::string &libraries = "LD_LIBRARY_PATH unset")
+{
+    std::string menu_dir = setting("STANDIN_MENU_DIR");
+    return "menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\ncwd=" + menu_dir + "\n" + libraries +
+           "\nfds=0 1 2\nstreams=apart\n";
+}
+
+struct Outcome {
+    int status = -1;  // exit status, or -1 when ended by a signal
+    std::string out;  // the launcher's standard output, then the menu's
+    std::string err;
+};
+
+struct RunOptions {
+    std::map<std::string, std::optional<std::string>> env; // nullopt unsets
+    bool stray_child = false; // leave the launcher a child of its own to inherit
+};
+
+class Launcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/launcher-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        dir = root + "/card";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void install_probe(const std::string &name)
+    {
+        fs::path target = fs::path(dir) / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(setting("PROBE"), target, fs::copy_options::overwrite_existing);
+    }
+    void write_conf(const std::string &bytes) { write_file(dir + "/launcher.conf", bytes); }
+    std::string log(const std::string &name = "demo")
+    {
+        return read_file(dir + "/" + name + "_launcher.log");
+    }
+
+    Outcome run(const RunOptions &options = {}, std::string launcher = setting("LAUNCHER"))
+    {
+        return run_in(dir, options, launcher);
+    }
+
+    Outcome run_in(const std::string &where, const RunOptions &options,
+               const std::string &launcher = setting("LAUNCHER"))
+    {
+        std::vector<std::string> command;
+        std::istringstream runner(setting("LAUNCHER_RUNNER"));
+        for (std::string word; runner >> word;)
+            command.push_back(word);
+        command.push_back(launcher);
+
+        std::string out = root + "/stdout", err = root + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0) {
+            for (const auto &[name, value] : options.env)
+                value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+            if (chdir(where.c_str()) != 0)
+                _exit(126);
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            close_range(3, ~0u, 0);
+            if (options.stray_child && fork() == 0)
+                _exit(0);
+            std::vector<char *> argv;
+            for (auto &word : command)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        Outcome result;
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the launcher did not end within 60 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = read_file(out);
+        result.err = read_file(err);
+        return result;
+    }
+
+    std::string root, dir;
+};
+
+TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
+{
+    write_conf("  demo  extra\nmore lines\n");
+    install_probe("demo");
+    Outcome r = run({{{"LD_LIBRARY_PATH", std::nullopt}}});
+
+    std::string program = dir + "/demo";
+    EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Launcher, BannerBytesAreExact)
+{
+    write_conf("demo\n");
+    install_probe("demo");
+    run();
+    std::string expected = "[ Starting\xC2\xA0]---{ " + dir + "/demo }-----------------------\n";
+    std::string first_line = log().substr(0, log().find('\n') + 1);
+    EXPECT_EQ(first_line, expected);
+    EXPECT_EQ(first_line.size(), 46 - 2 + (dir + "/demo").size());
+}
+
+TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
+{
+    write_conf("demo");
+    install_probe("demo");
+    Outcome r = run({{{"LD_LIBRARY_PATH", "/inherited/lib:/more"}}});
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+    EXPECT_EQ(r.out, menu_report("LD_LIBRARY_PATH=/inherited/lib:/more"));
+}
+
+TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
+{
+    write_conf("bin/demo\n");
+    install_probe("bin/demo");
+    Outcome r = run();
+
+    std::string program = dir + "/bin/demo";
+    EXPECT_EQ(log("bin/demo"), banner(program) + probe_report(program, dir) + "probe stderr\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+TEST_F(Launcher, MakesTheLogAnewOnEveryRun)
+{
+    write_conf("demo");
+    install_probe("demo");
+    write_file(dir + "/demo_launcher.log", std::string(100000, 'x') + "\nold run\n");
+    run();
+    std::string first = log();
+    run();
+    EXPECT_EQ(log(), first);
+    EXPECT_EQ(first, banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+}
+
+TEST_F(Launcher, WaitsForTheProgramItselfNotForAnyChild)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::string mark = root + "/program-finished";
+    Outcome r = run({{{"PROBE_MARK", mark}}, true});
+
+    EXPECT_EQ(r.out, menu_report() + "mark=present\n");
+}
+
+struct FailedStart {
+    const char *what;
+    void (*prepare)(const std::string &program);
+};
+
+void PrintTo(const FailedStart &c, std::ostream *os) { *os << c.what; }
+
+class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
+
+TEST_P(FailedStarts, LeaveTheBannerAndFailedInTheLogThenTheMenu)
+{
+    write_conf("demo");
+    GetParam().prepare(dir + "/demo");
+    Outcome r = run();
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + "FAILED !\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, FailedStarts,
+    testing::Values(
+        FailedStart{"missing", [](const std::string &) {}},
+        FailedStart{"not_executable",
+                    [](const std::string &program) {
+                        fs::copy_file(setting("PROBE"), program);
+                        fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+                    }},
+        FailedStart{"not_a_valid_executable",
+                    [](const std::string &program) {
+                        write_file(program, "\x7f" "ELF garbage, not a program\n");
+                        fs::permissions(program, fs::perms::owner_all);
+                    }},
+        FailedStart{"a_directory",
+                    [](const std::string &program) { fs::create_directory(program); }}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+struct ProgramEnd {
+    const char *what;
+    const char *variable;
+    const char *value;
+};
+
+void PrintTo(const ProgramEnd &c, std::ostream *os) { *os << c.what; }
+
+class ProgramEnds : public Launcher, public testing::WithParamInterface<ProgramEnd> {};
+
+TEST_P(ProgramEnds, AnyWayTheMenuFollows)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::string mark = root + "/program-finished";
+    Outcome r = run({{{GetParam().variable, GetParam().value}, {"PROBE_MARK", mark}}});
+
+    EXPECT_EQ(log().rfind(banner(dir + "/demo") + probe_report(dir + "/demo", dir), 0), 0u);
+    EXPECT_EQ(r.out, menu_report() + "mark=present\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnds,
+                         testing::Values(ProgramEnd{"exit_0", "PROBE_EXIT", "0"},
+                                         ProgramEnd{"exit_3", "PROBE_EXIT", "3"},
+                                         ProgramEnd{"exit_255", "PROBE_EXIT", "255"},
+                                         ProgramEnd{"segfault", "PROBE_SIGNAL", "11"},
+                                         ProgramEnd{"abort", "PROBE_SIGNAL", "6"},
+                                         ProgramEnd{"killed", "PROBE_SIGNAL", "9"}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
+TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
+{
+    write_conf("demo");
+    install_probe("demo");
+    const long lines = 50000;
+    run({{{"PROBE_LINES", std::to_string(lines)}}});
+
+    std::string expected = banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
+    for (long i = 1; i <= lines; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%s %07ld\n", i % 2 ? "out" : "err", i);
+        expected += line;
+    }
+    std::string got = log();
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the log differs from the lines written, in order";
+}
+
+TEST_F(Launcher, WithoutTheMenuSaysSoAndExitsWithStatusOne)
+{
+    if (fs::exists("/usr/gp2x/gp2xmenu"))
+        GTEST_SKIP() << "this machine has a device menu";
+    write_conf("demo");
+    install_probe("demo");
+    Outcome r = run({}, setting("PRODUCTION_LAUNCHER"));
+
+    EXPECT_EQ(r.out, "Could not execute /usr/gp2x/gp2xmenu\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log(), banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+}
+
+struct BadSettings {
+    const char *what;
+    void (*prepare)(const std::string &dir);
+    const char *line;
+};
+
+void PrintTo(const BadSettings &c, std::ostream *os) { *os << c.what; }
+
+class BadSettingsRuns : public Launcher, public testing::WithParamInterface<BadSettings> {};
+
+TEST_P(BadSettingsRuns, StartNothingTouchNoLogAndReturnToTheMenu)
+{
+    install_probe("demo");
+    write_file(dir + "/demo_launcher.log", "an earlier run\n");
+    GetParam().prepare(dir);
+    std::string mark = root + "/program-finished";
+    auto before = listing(dir);
+    Outcome r = run({{{"PROBE_MARK", mark}}});
+
+    EXPECT_EQ(r.out, std::string(GetParam().line) + "\n" + menu_report() + "mark=absent\n");
+    EXPECT_EQ(listing(dir), before);
+    EXPECT_EQ(log(), "an earlier run\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettingsRuns,
+    testing::Values(
+        BadSettings{"missing", [](const std::string &) {}, "Could not read launcher.conf"},
+        BadSettings{"a_directory",
+                    [](const std::string &dir) { fs::create_directory(dir + "/launcher.conf"); },
+                    "Could not read launcher.conf"},
+        BadSettings{"unreadable",
+                    [](const std::string &dir) {
+                        write_file(dir + "/launcher.conf", "demo\n");
+                        fs::permissions(dir + "/launcher.conf", fs::perms::none);
+                        if (geteuid() == 0) // root reads it anyway: use a directory instead
+                            fs::remove(dir + "/launcher.conf"),
+                                fs::create_directory(dir + "/launcher.conf");
+                    },
+                    "Could not read launcher.conf"},
+        BadSettings{"empty", [](const std::string &dir) { write_file(dir + "/launcher.conf", ""); },
+                    "No program name in launcher.conf"},
+        BadSettings{"blanks_only",
+                    [](const std::string &dir) { write_file(dir + "/launcher.conf", " \n\t\r\n"); },
+                    "No program name in launcher.conf"},
+        BadSettings{"name_of_256_bytes",
+                    [](const std::string &dir) {
+                        write_file(dir + "/launcher.conf", std::string(256, 'd') + "\n");
+                    },
+                    "Program name in launcher.conf is longer than 255 bytes"},
+        BadSettings{"demo_and_a_zero_byte",
+                    [](const std::string &dir) {
+                        write_file(dir + "/launcher.conf", std::string("demo\0x\n", 7));
+                    },
+                    "Program name in launcher.conf holds a zero byte"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// Makes a directory under `root` whose absolute path is exactly `length` bytes.
+std::string directory_of(const std::string &root, size_t length)
+{
+    std::string path = root;
+    while (path.size() < length)
+        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
+    fs::create_directories(path);
+    return path;
+}
+
+TEST_F(Launcher, StartsAProgramPathOf99Bytes)
+{
+    std::string where = directory_of(root, 94); // 94 + "/demo" = 99 bytes
+    write_file(where + "/launcher.conf", "demo");
+    fs::copy_file(setting("PROBE"), where + "/demo");
+    Outcome r = run_in(where, {});
+
+    std::string program = where + "/demo";
+    ASSERT_EQ(program.size(), 99u);
+    EXPECT_EQ(read_file(where + "/demo_launcher.log"),
+              banner(program) + probe_report(program, where) + "probe stderr\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
+{
+    for (size_t length : {95, 150, 400}) { // 95 + "/demo" = 100 bytes
+        std::string where = directory_of(root + "/" + std::to_string(length), length);
+        write_file(where + "/launcher.conf", "demo");
+        fs::copy_file(setting("PROBE"), where + "/demo");
+        Outcome r = run_in(where, {});
+
+        EXPECT_EQ(read_file(where + "/demo_launcher.log"),
+                  "Program path is longer than 99 bytes\nFAILED !\n")
+            << length;
+        EXPECT_EQ(r.out, menu_report());
+    }
+}
+
+TEST_F(Launcher, TheDemoFindsItsLibraryOnlyThroughCorvelane)
+{
+    fs::copy(setting("DEMO_DIR"), dir, fs::copy_options::recursive);
+    fs::remove(dir + "/demo_launcher.log");
+    Outcome r = run();
+
+    std::string program = dir + "/demo";
+    EXPECT_EQ(log(), banner(program) + "demo started as " + program +
+                         "\ndemo: this line went to standard error\n"
+                         "demo: hello from libgreeting.so in ./Corvelane\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+} // namespace
