@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -27,6 +28,29 @@ static const char banner_tail[] = " }-----------------------\n";
 
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
+
+/* As system() does, the launcher ignores the keyboard's interrupt and quit, which
+   reach the whole process group: they are the program's to act on, and the
+   launcher must live on to bring the menu back. The program and the menu get
+   them as the launcher received them. */
+static struct sigaction received_interrupt;
+static struct sigaction received_quit;
+
+static void ignore_keyboard_signals()
+{
+    struct sigaction ignore;
+    memset(&ignore, 0, sizeof ignore);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &received_interrupt);
+    sigaction(SIGQUIT, &ignore, &received_quit);
+}
+
+static void restore_keyboard_signals()
+{
+    sigaction(SIGINT, &received_interrupt, NULL);
+    sigaction(SIGQUIT, &received_quit, NULL);
+}
 
 /* Text is written straight to the descriptor: nothing is left in a buffer for a
    replaced process image to lose or for a returning child to write twice. */
@@ -99,6 +123,7 @@ static void write_banner(const char *program_path)
 /* The child's side: returns only when the program could not be started. */
 static void start_program(const char *name, const char *log_path)
 {
+    restore_keyboard_signals();
     point_streams_at(log_path);
 
     char *program_path;
@@ -126,6 +151,7 @@ static void return_to_menu(pid_t program)
 {
     if (program > 0)
         wait_for_end(program);
+    restore_keyboard_signals();
     /* The device is commonly switched off at its menu: the log and whatever the
        program saved must be on the card by then. */
     sync();
@@ -141,6 +167,7 @@ int main()
     char log_path[LOG_PATH_SIZE];
     char *name;
 
+    ignore_keyboard_signals();
     name_status status = read_program_name(&name);
     if (status != NAME_READ) {
         put_text(settings_failure(status));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,18 @@ inline const char *stream_sharing()
     return lseek(1, 0, SEEK_CUR) == lseek(2, 0, SEEK_CUR) ? "shared" : "apart";
 }
 
+// The signals received ignored, which a process hands on to what it executes.
+inline std::string ignored_signals()
+{
+    std::string list;
+    for (int sig = 1; sig < 32; ++sig) {
+        struct sigaction action;
+        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+            list += (list.empty() ? "" : " ") + std::to_string(sig);
+    }
+    return list;
+}
+
 inline std::string process_report(int argc, char **argv)
 {
     std::string report = "argc=" + std::to_string(argc) + "\n";
@@ -47,6 +60,7 @@ inline std::string process_report(int argc, char **argv)
     report += libraries ? "LD_LIBRARY_PATH=" + std::string(libraries) + "\n" : "LD_LIBRARY_PATH unset\n";
     report += "fds=" + open_descriptors() + "\n";
     report += "streams=" + std::string(stream_sharing()) + "\n";
+    report += "ignored=" + ignored_signals() + "\n";
     return report;
 }
 

@@ -1,7 +1,9 @@
 // Stands in for the device menu: writes what it received to its standard output,
-// which is the launcher's own. With PROBE_MARK set it also tells whether the
-// program had finished (created that file) before the menu started.
+// which is the launcher's own, or to the file MENU_REPORT names. With PROBE_MARK
+// set it also tells whether the program had finished (created that file) first.
 #include "process_report.h"
+
+#include <fcntl.h>
 
 #include <cstdlib>
 
@@ -10,6 +12,9 @@ int main(int argc, char **argv)
     std::string report = "menu\n" + process_report(argc, argv);
     if (const char *mark = std::getenv("PROBE_MARK"))
         report += std::string("mark=") + (access(mark, F_OK) == 0 ? "present" : "absent") + "\n";
-    write_all(1, report);
+    int out = 1;
+    if (const char *file = std::getenv("MENU_REPORT"))
+        out = open(file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    write_all(out, report);
     return 0;
 }

@@ -1,0 +1,200 @@
+// Runs the real launcher binary, each time in a fresh directory, with the probe
+// as its program and the stand-in as its device menu.
+//
+// From the file that E2E_SETTINGS names (written by CMake), as NAME=VALUE lines:
+//   LAUNCHER             the launcher under test, whose menu is the stand-in
+//   PRODUCTION_LAUNCHER  the launcher whose menu is at /usr/gp2x
+//   LAUNCHER_RUNNER      optional command that runs a launcher (an emulator, valgrind)
+//   STANDIN_MENU_DIR     the stand-in menu's directory
+//   PROBE, DEMO_DIR      the probe program and the built demo directory
+//   NO_FORK              the helper that runs a command unable to create processes
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+inline std::string setting(const std::string &name)
+{
+    static const std::map<std::string, std::string> settings = [] {
+        std::map<std::string, std::string> read;
+        const char *file = std::getenv("E2E_SETTINGS");
+        std::ifstream in(file ? file : "");
+        for (std::string line; std::getline(in, line);)
+            if (size_t equals = line.find('='); equals != std::string::npos)
+                read[line.substr(0, equals)] = line.substr(equals + 1);
+        return read;
+    }();
+    auto found = settings.find(name);
+    return found == settings.end() ? "" : found->second;
+}
+
+inline std::string banner(const std::string &program_path)
+{
+    return "[ Starting\xC2\xA0]---{ " + program_path + " }-----------------------\n";
+}
+
+inline std::string read_file(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void write_file(const fs::path &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::vector<std::string> listing(const fs::path &dir)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::recursive_directory_iterator(dir))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// What the probe writes first, when started as `program_path` from `dir`.
+inline std::string probe_report(const std::string &program_path, const std::string &dir,
+                                const std::string &descriptors = "0 1 2",
+                                const std::string &streams = "shared",
+                                const std::string &ignored = "")
+{
+    return "probe\nargc=1\nargv0=" + program_path + "\ncwd=" + dir +
+           "\nLD_LIBRARY_PATH=./Corvelane\nfds=" + descriptors + "\nstreams=" + streams +
+           "\nignored=" + ignored + "\n";
+}
+
+// What the stand-in menu writes when the launcher has become it.
+inline std::string menu_report(const std::string &libraries = "LD_LIBRARY_PATH unset",
+                               const std::string &ignored = "")
+{
+    std::string menu_dir = setting("STANDIN_MENU_DIR");
+    return "menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\ncwd=" + menu_dir + "\n" + libraries +
+           "\nfds=0 1 2\nstreams=apart\nignored=" + ignored + "\n";
+}
+
+struct Outcome {
+    int status = -1; // exit status, or -1 when ended by a signal
+    std::string out; // the launcher's standard output, then the menu's
+    std::string err;
+};
+
+struct RunOptions {
+    std::map<std::string, std::optional<std::string>> env; // nullopt unsets
+    bool stray_child = false;     // leave the launcher a child of its own to inherit
+    std::vector<int> closed;      // standard streams the launcher is started without
+    std::vector<int> ignored;     // signals the launcher is started ignoring
+    std::vector<std::string> via; // a command that starts the launcher (and its runner)
+};
+
+// The launcher's state as it comes from whoever started it, then the launcher.
+[[noreturn]] inline void become_launcher(const std::string &where, const RunOptions &options,
+                                         const std::string &out, const std::string &err,
+                                         std::vector<std::string> command)
+{
+    setpgid(0, 0); // signals the program sends its group stay off the test
+    for (const auto &[name, value] : options.env)
+        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    if (chdir(where.c_str()) != 0)
+        _exit(126);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+    dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    close_range(3, ~0u, 0);
+    for (int fd : options.closed)
+        close(fd);
+    for (int sig : options.ignored)
+        signal(sig, SIG_IGN);
+    if (options.stray_child && fork() == 0)
+        _exit(0);
+    std::vector<char *> argv;
+    for (auto &word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+class Launcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/launcher-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        dir = root + "/card";
+        fs::create_directory(dir);
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    void install_probe(const std::string &name)
+    {
+        fs::path target = fs::path(dir) / name;
+        fs::create_directories(target.parent_path());
+        fs::copy_file(setting("PROBE"), target, fs::copy_options::overwrite_existing);
+    }
+    void write_conf(const std::string &bytes) { write_file(dir + "/launcher.conf", bytes); }
+    std::string log(const std::string &name = "demo")
+    {
+        return read_file(dir + "/" + name + "_launcher.log");
+    }
+
+    Outcome run(const RunOptions &options = {}, const std::string &launcher = setting("LAUNCHER"))
+    {
+        return run_in(dir, options, launcher);
+    }
+
+    Outcome run_in(const std::string &where, const RunOptions &options,
+                   const std::string &launcher = setting("LAUNCHER"))
+    {
+        std::vector<std::string> command = options.via;
+        std::istringstream runner(setting("LAUNCHER_RUNNER"));
+        for (std::string word; runner >> word;)
+            command.push_back(word);
+        command.push_back(launcher);
+
+        std::string out = root + "/stdout", err = root + "/stderr";
+        pid_t pid = fork();
+        if (pid == 0)
+            become_launcher(where, options, out, err, command);
+
+        int status = 0;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the launcher did not end within 60 s";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        Outcome result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = read_file(out);
+        result.err = read_file(err);
+        return result;
+    }
+
+    std::string root, dir;
+};
