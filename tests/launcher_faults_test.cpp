@@ -21,7 +21,9 @@ TEST_F(Faults, WhenNoProcessCanBeCreatedTheMenuStartsAndNoLogIsTouched)
 {
     write_file(dir + "/demo_launcher.log", "an earlier run\n");
     auto before = listing(dir);
-    Outcome r = run({.env = {{"PROBE_MARK", mark}}, .via = {setting("NO_FORK")}});
+    // A sanitized build's leak check at exit needs a process of its own: none here.
+    Outcome r = run({.env = {{"PROBE_MARK", mark}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     .via = {setting("NO_FORK")}});
 
     EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
     EXPECT_EQ(r.status, 0);
