@@ -86,6 +86,9 @@ class StartedWithoutStreams : public Faults, public testing::WithParamInterface<
 
 TEST_P(StartedWithoutStreams, TheProgramStillWritesBothIntoTheLog)
 {
+    const auto &closed = GetParam().closed;
+    if (!setting("RUNNER_NEEDS_STDERR").empty() && std::count(closed.begin(), closed.end(), 2))
+        GTEST_SKIP() << "the runner cannot start without standard error";
     std::string menu_file = root + "/menu-report";
     Outcome r = run({.env = {{"MENU_REPORT", menu_file}}, .closed = GetParam().closed});
 

@@ -8,6 +8,8 @@
 //   STANDIN_MENU_DIR     the stand-in menu's directory
 //   PROBE, DEMO_DIR      the probe program and the built demo directory
 //   NO_FORK              the helper that runs a command unable to create processes
+//   RUNNER_FINDINGS      a pattern of the lines in which the runner reports a fault
+//   RUNNER_NEEDS_STDERR  set when the runner cannot start without standard error
 #pragma once
 
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -193,6 +196,9 @@ protected:
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = read_file(out);
         result.err = read_file(err);
+        if (std::string findings = setting("RUNNER_FINDINGS"); !findings.empty())
+            EXPECT_FALSE(std::regex_search(result.err, std::regex(findings, std::regex::multiline)))
+                << result.err;
         return result;
     }
 
