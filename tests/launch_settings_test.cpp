@@ -38,7 +38,10 @@ const NameCase name_cases[] = {
     {"a zero byte after the word", std::string("demo \0x", 7), NAME_READ, "demo"},
 };
 
-void PrintTo(const NameCase &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ReadName : public testing::TestWithParam<NameCase> {};
 

@@ -75,7 +75,10 @@ struct FailedStart {
     void (*prepare)(const std::string &program);
 };
 
-void PrintTo(const FailedStart &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const FailedStart &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
@@ -92,20 +95,21 @@ TEST_P(FailedStarts, LeaveTheBannerAndFailedInTheLogThenTheMenu)
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FailedStarts,
-    testing::Values(
-        FailedStart{"missing", [](const std::string &) {}},
-        FailedStart{"not_executable",
-                    [](const std::string &program) {
-                        fs::copy_file(setting("PROBE"), program);
-                        fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
-                    }},
-        FailedStart{"not_a_valid_executable",
-                    [](const std::string &program) {
-                        write_file(program, "\x7f" "ELF garbage, not a program\n");
-                        fs::permissions(program, fs::perms::owner_all);
-                    }},
-        FailedStart{"a_directory",
-                    [](const std::string &program) { fs::create_directory(program); }}),
+    testing::Values(FailedStart{"missing", [](const std::string &) {}},
+                    FailedStart{"not_executable",
+                                [](const std::string &program) {
+                                    fs::copy_file(setting("PROBE"), program);
+                                    fs::permissions(program,
+                                                    fs::perms::owner_read | fs::perms::owner_write);
+                                }},
+                    FailedStart{"not_a_valid_executable",
+                                [](const std::string &program) {
+                                    write_file(program, std::string("\x7f") +
+                                                            "ELF garbage, not a program\n");
+                                    fs::permissions(program, fs::perms::owner_all);
+                                }},
+                    FailedStart{"a_directory",
+                                [](const std::string &program) { fs::create_directory(program); }}),
     [](const auto &info) { return std::string(info.param.what); });
 
 struct ProgramEnd {
@@ -114,7 +118,10 @@ struct ProgramEnd {
     const char *value;
 };
 
-void PrintTo(const ProgramEnd &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ProgramEnd &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class ProgramEnds : public Launcher, public testing::WithParamInterface<ProgramEnd> {};
 
@@ -146,7 +153,8 @@ TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
     const long lines = 50000;
     run({{{"PROBE_LINES", std::to_string(lines)}}});
 
-    std::string expected = banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
+    std::string expected =
+        banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
     for (long i = 1; i <= lines; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
@@ -176,7 +184,10 @@ struct BadSettings {
     const char *line;
 };
 
-void PrintTo(const BadSettings &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const BadSettings &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class BadSettingsRuns : public Launcher, public testing::WithParamInterface<BadSettings> {};
 

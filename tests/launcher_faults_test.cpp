@@ -36,7 +36,8 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     fs::create_directory(dir + "/demo_launcher.log");
     Outcome r = run();
 
-    EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, "0 1 2", "apart") + menu_report());
+    EXPECT_EQ(r.out,
+              banner(program) + probe_report(program, dir, "0 1 2", "apart") + menu_report());
     EXPECT_EQ(r.err, "probe stderr\n");
 }
 
@@ -80,7 +81,10 @@ struct ClosedStreams {
     const char *program_descriptors;
 };
 
-void PrintTo(const ClosedStreams &c, std::ostream *os) { *os << c.what; }
+void PrintTo(const ClosedStreams &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class StartedWithoutStreams : public Faults, public testing::WithParamInterface<ClosedStreams> {};
 

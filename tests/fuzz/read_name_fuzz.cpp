@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
         char log_path[LOG_PATH_SIZE];
         log_path_for(name, log_path);
-        check(std::string(log_path) == expected + "_launcher.log", "the log path is name and suffix");
+        check(std::string(log_path) == expected + "_launcher.log",
+              "the log path is name and suffix");
 
         char cwd[4096];
         check(getcwd(cwd, sizeof cwd) != nullptr, "the current directory can be read");

@@ -22,7 +22,6 @@
 #error "no_fork knows no system call numbers for this architecture"
 #endif
 
-
 #define FAIL_WITH(err) BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (err))
 #define ALLOW BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)
 

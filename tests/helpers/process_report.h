@@ -57,7 +57,8 @@ inline std::string process_report(int argc, char **argv)
     char cwd[4096];
     report += "cwd=" + std::string(getcwd(cwd, sizeof cwd) ? cwd : "unknown") + "\n";
     const char *libraries = std::getenv("LD_LIBRARY_PATH");
-    report += libraries ? "LD_LIBRARY_PATH=" + std::string(libraries) + "\n" : "LD_LIBRARY_PATH unset\n";
+    report +=
+        libraries ? "LD_LIBRARY_PATH=" + std::string(libraries) + "\n" : "LD_LIBRARY_PATH unset\n";
     report += "fds=" + open_descriptors() + "\n";
     report += "streams=" + std::string(stream_sharing()) + "\n";
     report += "ignored=" + ignored_signals() + "\n";
