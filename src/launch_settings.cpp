@@ -47,7 +47,7 @@ name_status read_program_name(char **name)
         return NAME_UNREADABLE;
     *name = static_cast<char *>(malloc(NAME_SIZE));
     name_status status = *name == NULL ? NAME_UNREADABLE : read_name_from(conf, *name);
-    fclose(conf);
+    (void)fclose(conf); /* read only: nothing is lost whatever it says */
     if (status != NAME_READ)
         free(*name);
     return status;
@@ -55,9 +55,8 @@ name_status read_program_name(char **name)
 
 void log_path_for(const char *name, char *log_path)
 {
-    size_t length = strlen(name);
-    memcpy(log_path, name, length);
-    memcpy(log_path + length, log_suffix, sizeof log_suffix);
+    /* A name of at most 255 bytes always fits with the suffix. */
+    (void)snprintf(log_path, LOG_PATH_SIZE, "%s%s", name, log_suffix);
 }
 
 path_status program_path_for(const char *name, char **program_path)

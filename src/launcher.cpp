@@ -5,6 +5,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -22,9 +23,8 @@ static const pid_t no_program = 0;
 /* putenv keeps the string itself in the environment, so it must not be constant. */
 static char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
 
-/* The banner is written around the program path; the byte pair is a no-break space. */
-static const char banner_head[] = "[ Starting\xC2\xA0]---{ ";
-static const char banner_tail[] = " }-----------------------\n";
+/* The byte pair after "Starting" is a no-break space. */
+static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
 
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
@@ -111,13 +111,10 @@ static void point_streams_at(const char *log_path)
 
 static void write_banner(const char *program_path)
 {
-    char banner[sizeof banner_head + PROGRAM_PATH_SIZE + sizeof banner_tail];
-    size_t head = sizeof banner_head - 1;
-    size_t path = strlen(program_path);
-    memcpy(banner, banner_head, head);
-    memcpy(banner + head, program_path, path);
-    memcpy(banner + head + path, banner_tail, sizeof banner_tail - 1);
-    write_all(STDOUT_FILENO, banner, head + path + sizeof banner_tail - 1);
+    char banner[sizeof banner_format + PROGRAM_PATH_SIZE];
+    int length = snprintf(banner, sizeof banner, banner_format, program_path);
+    if (length > 0 && static_cast<size_t>(length) < sizeof banner)
+        write_all(STDOUT_FILENO, banner, static_cast<size_t>(length));
 }
 
 /* The child's side: returns only when the program could not be started. */

@@ -161,7 +161,7 @@ TEST_F(ProgramPath, HoldsAtMost99Bytes)
         ASSERT_EQ(program_path_for(name.c_str(), &path), c.status)
             << c.directory << " + 1 + " << c.name;
         if (c.status == PATH_FORMED)
-            EXPECT_EQ(std::string(path), dir + "/" + name);
+            EXPECT_EQ(std::string(path), dir.append("/").append(name));
         free(path);
     }
 }

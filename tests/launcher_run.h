@@ -131,6 +131,7 @@ struct RunOptions {
     if (options.stray_child && fork() == 0)
         _exit(0);
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (auto &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);

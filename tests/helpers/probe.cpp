@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         flood(std::atol(bytes));
     if (const char *mark = std::getenv("PROBE_MARK")) {
         if (!std::getenv("PROBE_ORPHAN"))
-            mark_later(mark, {0, 300 * 1000 * 1000});
+            mark_later(mark, {0, 300000000L});
         else if (fork() == 0) {
             mark_later(mark, {3, 0});
             _exit(0);

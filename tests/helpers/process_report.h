@@ -18,6 +18,8 @@ inline std::string open_descriptors()
     if (fds == nullptr)
         return "unknown";
     int own = dirfd(fds);
+    // One thread reads one directory stream: readdir is safe here, and readdir_r is obsolete.
+    // cppcheck-suppress readdirCalled
     while (dirent *entry = readdir(fds)) {
         if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == own)
             continue;
