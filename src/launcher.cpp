@@ -29,27 +29,38 @@ static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }---------------
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 
-/* As system() does, the launcher ignores the keyboard's interrupt and quit, which
-   reach the whole process group: they are the program's to act on, and the
-   launcher must live on to bring the menu back. The program and the menu get
-   them as the launcher received them. */
-static struct sigaction received_interrupt;
-static struct sigaction received_quit;
+/* Signals that must not end the launcher before the menu is back. As system()
+   does, it ignores the keyboard's interrupt and quit, which reach the whole
+   process group: they are the program's to act on. And a write of its own to a
+   stream nobody reads any more must fail, not kill it. The program and the menu
+   get all three as the launcher received them. */
+static const int held_signals[] = {SIGINT, SIGQUIT, SIGPIPE};
+enum { HELD_SIGNALS = sizeof held_signals / sizeof held_signals[0] };
+static struct sigaction received[HELD_SIGNALS];
 
-static void ignore_keyboard_signals()
+static void ignore_held_signals()
 {
     struct sigaction ignore;
     memset(&ignore, 0, sizeof ignore);
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &received_interrupt);
-    sigaction(SIGQUIT, &ignore, &received_quit);
+    for (int i = 0; i < HELD_SIGNALS; ++i)
+        sigaction(held_signals[i], &ignore, &received[i]);
 }
 
-static void restore_keyboard_signals()
+static void restore_held_signals()
 {
-    sigaction(SIGINT, &received_interrupt, NULL);
-    sigaction(SIGQUIT, &received_quit, NULL);
+    for (int i = 0; i < HELD_SIGNALS; ++i)
+        sigaction(held_signals[i], &received[i], NULL);
+}
+
+/* Becomes the program at `path`, with no argument but its path; returns only when
+   that fails, with the held signals held again. */
+static void execute(const char *path)
+{
+    restore_held_signals();
+    execl(path, path, static_cast<char *>(0));
+    ignore_held_signals();
 }
 
 /* Text is written straight to the descriptor: nothing is left in a buffer for a
@@ -120,7 +131,6 @@ static void write_banner(const char *program_path)
 /* The child's side: returns only when the program could not be started. */
 static void start_program(const char *name, const char *log_path)
 {
-    restore_keyboard_signals();
     point_streams_at(log_path);
 
     char *program_path;
@@ -132,7 +142,7 @@ static void start_program(const char *name, const char *log_path)
     }
     write_banner(program_path);
     if (putenv(library_setting) == 0)
-        execl(program_path, program_path, static_cast<char *>(0));
+        execute(program_path);
     put_text(failed_start);
 }
 
@@ -148,14 +158,13 @@ static void return_to_menu(pid_t program)
 {
     if (program > 0)
         wait_for_end(program);
-    restore_keyboard_signals();
     /* The device is commonly switched off at its menu: the log and whatever the
        program saved must be on the card by then. */
     sync();
     if (chdir(MENU_DIR) != 0) {
         /* The menu is still started by its absolute path. */
     }
-    execl(MENU_PATH, MENU_PATH, static_cast<char *>(0));
+    execute(MENU_PATH);
     put_text(failed_return);
 }
 
@@ -164,7 +173,7 @@ int main()
     char log_path[LOG_PATH_SIZE];
     char *name;
 
-    ignore_keyboard_signals();
+    ignore_held_signals();
     name_status status = read_program_name(&name);
     if (status != NAME_READ) {
         put_text(settings_failure(status));

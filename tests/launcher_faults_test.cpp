@@ -122,6 +122,20 @@ TEST_F(Faults, KeyboardSignalsToTheWholeGroupEndTheProgramNotTheLauncher)
     }
 }
 
+TEST_F(Faults, OutputNobodyReadsDoesNotStopTheProgramOrTheMenu)
+{
+    std::string started = root + "/program-started", menu_file = root + "/menu-report";
+    fs::create_directory(dir + "/demo_launcher.log"); // the banner goes to the broken pipe
+    run({.env = {{"PROBE_STARTED", started}, {"MENU_REPORT", menu_file}}, .broken_stdout = true});
+    EXPECT_TRUE(fs::exists(started)) << "the program was not started";
+    EXPECT_EQ(read_file(menu_file), menu_report());
+
+    fs::remove(dir + "/launcher.conf"); // the launcher's own line goes to the broken pipe
+    fs::remove(menu_file);
+    run({.env = {{"MENU_REPORT", menu_file}}, .broken_stdout = true});
+    EXPECT_TRUE(fs::exists(menu_file)) << "the menu was not started";
+}
+
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
     Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},

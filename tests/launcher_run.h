@@ -106,6 +106,7 @@ struct RunOptions {
     std::map<std::string, std::optional<std::string>> env; // nullopt unsets
     bool stray_child = false;     // leave the launcher a child of its own to inherit
     std::vector<int> closed;      // standard streams the launcher is started without
+    bool broken_stdout = false;   // standard output a pipe that nobody reads
     std::vector<int> ignored;     // signals the launcher is started ignoring
     std::vector<std::string> via; // a command that starts the launcher (and its runner)
 };
@@ -126,6 +127,14 @@ struct RunOptions {
     close_range(3, ~0u, 0);
     for (int fd : options.closed)
         close(fd);
+    if (options.broken_stdout) {
+        int ends[2];
+        if (pipe(ends) != 0)
+            _exit(126);
+        dup2(ends[1], 1);
+        close(ends[0]);
+        close(ends[1]);
+    }
     for (int sig : options.ignored)
         signal(sig, SIG_IGN);
     if (options.stray_child && fork() == 0)

@@ -1,5 +1,6 @@
 // The program that the tests have the launcher start. It writes what it received
 // into its standard output (the log), then does what its environment asks:
+//   PROBE_STARTED=PATH   create PATH first of all, before writing anything
 //   PROBE_LINES=N        write N numbered lines, alternately to stdout and stderr
 //   PROBE_FLOOD=BYTES    write BYTES of numbered lines to stdout and, from a second
 //                        process at the same time, as many to stderr
@@ -53,6 +54,8 @@ void mark_later(const char *mark, timespec pause)
 
 int main(int argc, char **argv)
 {
+    if (const char *started = std::getenv("PROBE_STARTED"))
+        close(open(started, O_WRONLY | O_CREAT, 0644));
     write_all(1, "probe\n" + process_report(argc, argv));
     write_all(2, "probe stderr\n");
 
