@@ -1,0 +1,159 @@
+// Measures, side by side and alternated, the round trip of each launcher (its
+// start, the program's start and end, the menu's start and end) and the memory
+// each holds while it waits beside the program; prints medians, ratios and the
+// budgets they meet.
+//
+//   bench RUNS RUN_DIR NOOP MEMORY_PROBE LABEL=LAUNCHER...
+//
+// The first launcher is the release build, the second the static build; the
+// third and fourth the minimal C launchers built the same ways; the last the
+// shell script.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Variant {
+    std::string label, path;
+    std::vector<double> round_trips_ms;
+    std::vector<long> pss_kb, anonymous_kb;
+};
+
+double now_ms()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Runs one launcher in the run directory, its streams on /dev/null, to its end
+// (which is the end of the menu it has become).
+double run_once(const Variant &variant, const std::string &dir)
+{
+    double start = now_ms();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+        execl(variant.path.c_str(), variant.path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double took = now_ms() - start;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s did not reach the menu (status %d)\n", variant.label.c_str(),
+                     status);
+        std::exit(2);
+    }
+    return took;
+}
+
+template <typename T> T median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void install_program(const std::string &dir, const std::string &program)
+{
+    fs::copy_file(program, dir + "/program", fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 9) {
+        std::fprintf(stderr, "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE LABEL=LAUNCHER x5\n");
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]), warm_up = 5, memory_runs = 21;
+    const std::string dir = argv[2];
+    std::vector<Variant> variants;
+    for (int i = 5; i < argc; ++i) {
+        std::string spec = argv[i];
+        size_t equals = spec.find('=');
+        variants.push_back({spec.substr(0, equals), spec.substr(equals + 1), {}, {}, {}});
+    }
+
+    fs::remove_all(dir);
+    fs::create_directories(dir + "/Corvelane");
+    std::ofstream(dir + "/launcher.conf") << "program\n";
+
+    install_program(dir, argv[3]);
+    for (int round = 0; round < warm_up + runs; ++round)
+        for (size_t k = 0; k < variants.size(); ++k) {
+            Variant &variant = variants[(round + k) % variants.size()];
+            double took = run_once(variant, dir);
+            if (round >= warm_up)
+                variant.round_trips_ms.push_back(took);
+        }
+
+    install_program(dir, argv[4]);
+    for (int round = 0; round < memory_runs; ++round)
+        for (size_t k = 0; k < variants.size(); ++k) {
+            Variant &variant = variants[(round + k) % variants.size()];
+            std::string out = dir + "/memory.txt";
+            fs::remove(out);
+            setenv("BENCH_MEMORY_OUT", out.c_str(), 1);
+            run_once(variant, dir);
+            long pss = -1, anonymous = -1;
+            std::ifstream(out) >> pss >> anonymous;
+            variant.pss_kb.push_back(pss);
+            variant.anonymous_kb.push_back(anonymous);
+        }
+
+    const Variant &script = variants.back();
+    const double script_ms = median(script.round_trips_ms);
+    std::printf("%d alternated runs each (after %d to warm up), %d for memory; medians\n\n", runs,
+                warm_up, memory_runs);
+    std::printf("| launcher | round trip ms | vs script | Pss kB | Anonymous kB |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: |\n");
+    for (const Variant &v : variants)
+        std::printf("| %s | %.3f | %.2f | %ld | %ld |\n", v.label.c_str(), median(v.round_trips_ms),
+                    median(v.round_trips_ms) / script_ms, median(v.pss_kb), median(v.anonymous_kb));
+
+    struct Budget {
+        const char *what;
+        double value, limit;
+    };
+    const Variant &release = variants[0], &static_build = variants[1];
+    const Variant &minimal = variants[2], &minimal_static = variants[3];
+    const Budget budgets[] = {
+        {"release round trip / script", median(release.round_trips_ms) / script_ms, 0.6},
+        {"static round trip / script", median(static_build.round_trips_ms) / script_ms, 0.6},
+        {"release anonymous kB", double(median(release.anonymous_kb)), 100},
+        {"static anonymous kB", double(median(static_build.anonymous_kb)), 60},
+        {"release Pss / minimal C launcher",
+         double(median(release.pss_kb)) / double(median(minimal.pss_kb)), 1.10},
+        {"static Pss / minimal C launcher, static",
+         double(median(static_build.pss_kb)) / double(median(minimal_static.pss_kb)), 1.10},
+    };
+    bool all_met = true;
+    std::printf("\n| budget | measured | at most | |\n| --- | ---: | ---: | --- |\n");
+    for (const Budget &b : budgets) {
+        bool met = b.value <= b.limit;
+        all_met = all_met && met;
+        std::printf("| %s | %.2f | %.2f | %s |\n", b.what, b.value, b.limit,
+                    met ? "met" : "MISSED");
+    }
+    return all_met ? 0 : 1;
+}
