@@ -3,11 +3,12 @@
 // each holds while it waits beside the program; prints medians, ratios and the
 // budgets they meet.
 //
-//   bench RUNS RUN_DIR NOOP MEMORY_PROBE LABEL=LAUNCHER...
+//   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER...
 //
 // The first launcher is the release build, the second the static build; the
 // third and fourth the minimal C launchers built the same ways; the last the
-// shell script.
+// shell script. A last row runs the program and the menu alone, one after the
+// other: the part of every round trip that no launcher can save.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -27,6 +28,7 @@ namespace {
 
 struct Variant {
     std::string label, path;
+    bool alone = false; // the program and the menu, without a launcher
     std::vector<double> round_trips_ms;
     std::vector<long> pss_kb, anonymous_kb;
 };
@@ -38,11 +40,9 @@ double now_ms()
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-// Runs one launcher in the run directory, its streams on /dev/null, to its end
-// (which is the end of the menu it has become).
-double run_once(const Variant &variant, const std::string &dir)
+// Runs a program from `dir`, its streams on /dev/null, to its end; gives its status.
+int run_in(const std::string &path, const std::string &dir)
 {
-    double start = now_ms();
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0)
@@ -52,11 +52,22 @@ double run_once(const Variant &variant, const std::string &dir)
         dup2(null, 1);
         dup2(null, 2);
         close(null);
-        execl(variant.path.c_str(), variant.path.c_str(), static_cast<char *>(nullptr));
+        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    return status;
+}
+
+// One round trip: a launcher to its end (which is the end of the menu it has
+// become), or the program and then the menu alone.
+double run_once(const Variant &variant, const std::string &dir)
+{
+    double start = now_ms();
+    int status = variant.alone ? run_in(dir + "/program", dir) : run_in(variant.path, dir);
+    if (variant.alone && status == 0)
+        status = run_in(variant.path, fs::path(variant.path).parent_path());
     double took = now_ms() - start;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s did not reach the menu (status %d)\n", variant.label.c_str(),
@@ -81,27 +92,33 @@ void install_program(const std::string &dir, const std::string &program)
 
 int main(int argc, char **argv)
 {
-    if (argc < 9) {
-        std::fprintf(stderr, "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE LABEL=LAUNCHER x5\n");
+    if (argc != 11) {
+        std::fprintf(stderr,
+                     "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER x5\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]), warm_up = 5, memory_runs = 21;
     const std::string dir = argv[2];
     std::vector<Variant> variants;
-    for (int i = 5; i < argc; ++i) {
+    for (int i = 6; i < argc; ++i) {
         std::string spec = argv[i];
         size_t equals = spec.find('=');
-        variants.push_back({spec.substr(0, equals), spec.substr(equals + 1), {}, {}, {}});
+        variants.push_back({spec.substr(0, equals), spec.substr(equals + 1), false, {}, {}, {}});
     }
+    Variant alone{"program and menu alone", argv[5], true, {}, {}, {}};
 
     fs::remove_all(dir);
     fs::create_directories(dir + "/Corvelane");
     std::ofstream(dir + "/launcher.conf") << "program\n";
 
     install_program(dir, argv[3]);
+    std::vector<Variant *> timed;
+    for (Variant &variant : variants)
+        timed.push_back(&variant);
+    timed.push_back(&alone);
     for (int round = 0; round < warm_up + runs; ++round)
-        for (size_t k = 0; k < variants.size(); ++k) {
-            Variant &variant = variants[(round + k) % variants.size()];
+        for (size_t k = 0; k < timed.size(); ++k) {
+            Variant &variant = *timed[(round + k) % timed.size()];
             double took = run_once(variant, dir);
             if (round >= warm_up)
                 variant.round_trips_ms.push_back(took);
@@ -125,11 +142,20 @@ int main(int argc, char **argv)
     const double script_ms = median(script.round_trips_ms);
     std::printf("%d alternated runs each (after %d to warm up), %d for memory; medians\n\n", runs,
                 warm_up, memory_runs);
-    std::printf("| launcher | round trip ms | vs script | Pss kB | Anonymous kB |\n");
-    std::printf("| --- | ---: | ---: | ---: | ---: |\n");
-    for (const Variant &v : variants)
-        std::printf("| %s | %.3f | %.2f | %ld | %ld |\n", v.label.c_str(), median(v.round_trips_ms),
-                    median(v.round_trips_ms) / script_ms, median(v.pss_kb), median(v.anonymous_kb));
+    // The program's and the menu's own runs are in every round trip; what is left
+    // is each launcher's own share.
+    const double alone_ms = median(alone.round_trips_ms);
+    std::printf("| launcher | round trip ms | vs script | own share ms | vs script's "
+                "| Pss kB | Anonymous kB |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+    for (const Variant &v : variants) {
+        double ms = median(v.round_trips_ms);
+        std::printf("| %s | %.3f | %.2f | %.3f | %.2f | %ld | %ld |\n", v.label.c_str(), ms,
+                    ms / script_ms, ms - alone_ms, (ms - alone_ms) / (script_ms - alone_ms),
+                    median(v.pss_kb), median(v.anonymous_kb));
+    }
+    std::printf("| %s | %.3f | %.2f | | | | |\n", alone.label.c_str(), alone_ms,
+                alone_ms / script_ms);
 
     struct Budget {
         const char *what;

@@ -1,55 +1,68 @@
 #include "launch_settings.h"
 
 #include <errno.h>
-#include <stdlib.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
 
+enum { CHUNK_SIZE = 512 };
+
 /* The longest name must fit the log path buffer with the suffix and its zero. */
 typedef char log_path_fits[LOG_PATH_SIZE >= NAME_SIZE - 1 + sizeof log_suffix ? 1 : -1];
 
 /* The blanks that end a word, as the C locale's isspace sees them. */
-static bool is_blank(int c)
+static bool is_blank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-name_status read_name_from(FILE *conf, char *name)
+static name_status name_read(char *name, size_t length)
 {
-    int c;
-    do
-        c = getc(conf);
-    while (is_blank(c));
-
-    size_t length = 0;
-    for (; c != EOF && !is_blank(c); c = getc(conf)) {
-        if (c == '\0')
-            return NAME_HAS_ZERO;
-        if (length == NAME_SIZE - 1)
-            return NAME_TOO_LONG;
-        name[length++] = static_cast<char>(c);
-    }
-    if (ferror(conf))
-        return NAME_UNREADABLE;
     if (length == 0)
         return NAME_MISSING;
     name[length] = '\0';
     return NAME_READ;
 }
 
-name_status read_program_name(char **name)
+name_status read_name_from(int conf, char *name)
 {
-    FILE *conf = fopen(settings_file, "r");
-    if (conf == NULL)
+    char chunk[CHUNK_SIZE];
+    size_t length = 0;
+    for (;;) {
+        ssize_t got = read(conf, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return NAME_UNREADABLE;
+        if (got == 0)
+            return name_read(name, length);
+        for (ssize_t i = 0; i < got; ++i) {
+            char c = chunk[i];
+            if (is_blank(c)) {
+                if (length > 0)
+                    return name_read(name, length);
+                continue;
+            }
+            if (c == '\0')
+                return NAME_HAS_ZERO;
+            if (length == NAME_SIZE - 1)
+                return NAME_TOO_LONG;
+            name[length++] = c;
+        }
+    }
+}
+
+name_status read_program_name(char *name)
+{
+    int conf = open(settings_file, O_RDONLY);
+    if (conf < 0)
         return NAME_UNREADABLE;
-    *name = static_cast<char *>(malloc(NAME_SIZE));
-    name_status status = *name == NULL ? NAME_UNREADABLE : read_name_from(conf, *name);
-    (void)fclose(conf); /* read only: nothing is lost whatever it says */
-    if (status != NAME_READ)
-        free(*name);
+    name_status status = read_name_from(conf, name);
+    close(conf);
     return status;
 }
 
@@ -59,24 +72,15 @@ void log_path_for(const char *name, char *log_path)
     (void)snprintf(log_path, LOG_PATH_SIZE, "%s%s", name, log_suffix);
 }
 
-path_status program_path_for(const char *name, char **program_path)
+path_status program_path_for(const char *name, char *program_path)
 {
-    char *path = static_cast<char *>(malloc(PROGRAM_PATH_SIZE));
-    if (path == NULL)
-        return PATH_NO_DIRECTORY;
-    if (getcwd(path, PROGRAM_PATH_SIZE) == NULL) {
-        path_status status = errno == ERANGE ? PATH_TOO_LONG : PATH_NO_DIRECTORY;
-        free(path);
-        return status;
-    }
-    size_t directory = strlen(path);
+    if (getcwd(program_path, PROGRAM_PATH_SIZE) == NULL)
+        return errno == ERANGE ? PATH_TOO_LONG : PATH_NO_DIRECTORY;
+    size_t directory = strlen(program_path);
     size_t length = strlen(name);
-    if (directory + 1 + length >= PROGRAM_PATH_SIZE) {
-        free(path);
+    if (directory + 1 + length >= PROGRAM_PATH_SIZE)
         return PATH_TOO_LONG;
-    }
-    path[directory] = '/';
-    memcpy(path + directory + 1, name, length + 1);
-    *program_path = path;
+    program_path[directory] = '/';
+    memcpy(program_path + directory + 1, name, length + 1);
     return PATH_FORMED;
 }

@@ -133,8 +133,8 @@ static void start_program(const char *name, const char *log_path)
 {
     point_streams_at(log_path);
 
-    char *program_path;
-    path_status status = program_path_for(name, &program_path);
+    char program_path[PROGRAM_PATH_SIZE];
+    path_status status = program_path_for(name, program_path);
     if (status != PATH_FORMED) {
         put_text(path_failure(status));
         put_text(failed_start);
@@ -170,11 +170,11 @@ static void return_to_menu(pid_t program)
 
 int main()
 {
+    char name[NAME_SIZE];
     char log_path[LOG_PATH_SIZE];
-    char *name;
 
     ignore_held_signals();
-    name_status status = read_program_name(&name);
+    name_status status = read_program_name(name);
     if (status != NAME_READ) {
         put_text(settings_failure(status));
         return_to_menu(no_program);

@@ -2,6 +2,7 @@
 #include "launch_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,6 +30,8 @@ const NameCase name_cases[] = {
     {"bytes taken as they stand", "d\xC3\xA9mo\x01\xff next", NAME_READ, "d\xC3\xA9mo\x01\xff"},
     {"a leading slash", "/opt/demo", NAME_READ, "/opt/demo"},
     {"255 bytes", long_name, NAME_READ, long_name},
+    {"a word across reads", std::string(510, ' ') + "demo\n", NAME_READ, "demo"},
+    {"a mebibyte of blanks first", std::string(1 << 20, '\n') + "demo", NAME_READ, "demo"},
     {"255 bytes then a blank", long_name + " tail", NAME_READ, long_name},
     {"empty", "", NAME_MISSING, ""},
     {"blanks only", " \t\r\n\v\f \n", NAME_MISSING, ""},
@@ -48,16 +51,17 @@ class ReadName : public testing::TestWithParam<NameCase> {};
 TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
 {
     const NameCase &c = GetParam();
-    std::string bytes = c.conf;
-    FILE *conf = fmemopen(bytes.data(), bytes.size(), "r");
-    ASSERT_NE(conf, nullptr);
+    int conf = memfd_create("launcher.conf", 0);
+    ASSERT_GE(conf, 0);
+    ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
+    ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
     char name[NAME_SIZE + 1];
     std::fill(name, name + sizeof name, '#');
     EXPECT_EQ(read_name_from(conf, name), c.status) << c.what;
     if (c.status == NAME_READ)
         EXPECT_EQ(std::string(name), c.name) << c.what;
     EXPECT_EQ(name[NAME_SIZE], '#') << "written past the name buffer: " << c.what;
-    fclose(conf);
+    close(conf);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadName, testing::ValuesIn(name_cases));
@@ -125,20 +129,18 @@ TEST_F(ProgramPath, IsTheDirectoryASlashAndTheName)
         {"../up/./demo", dir + "/../up/./demo"},
     };
     for (const auto &c : cases) {
-        char *path = nullptr;
-        ASSERT_EQ(program_path_for(c.name.c_str(), &path), PATH_FORMED) << c.name;
+        char path[PROGRAM_PATH_SIZE];
+        ASSERT_EQ(program_path_for(c.name.c_str(), path), PATH_FORMED) << c.name;
         EXPECT_EQ(std::string(path), c.path);
-        free(path);
     }
 }
 
 TEST_F(ProgramPath, InTheRootDirectoryStartsWithTwoSlashes)
 {
     fs::current_path("/");
-    char *path = nullptr;
-    ASSERT_EQ(program_path_for("demo", &path), PATH_FORMED);
+    char path[PROGRAM_PATH_SIZE];
+    ASSERT_EQ(program_path_for("demo", path), PATH_FORMED);
     EXPECT_EQ(std::string(path), "//demo");
-    free(path);
 }
 
 TEST_F(ProgramPath, HoldsAtMost99Bytes)
@@ -157,12 +159,13 @@ TEST_F(ProgramPath, HoldsAtMost99Bytes)
     for (const auto &c : cases) {
         std::string dir = enter_directory_of(c.directory);
         std::string name(c.name, 'p');
-        char *path = nullptr;
-        ASSERT_EQ(program_path_for(name.c_str(), &path), c.status)
+        char path[PROGRAM_PATH_SIZE + 1];
+        path[PROGRAM_PATH_SIZE] = '#';
+        ASSERT_EQ(program_path_for(name.c_str(), path), c.status)
             << c.directory << " + 1 + " << c.name;
         if (c.status == PATH_FORMED)
             EXPECT_EQ(std::string(path), dir.append("/").append(name));
-        free(path);
+        EXPECT_EQ(path[PROGRAM_PATH_SIZE], '#') << "written past the path buffer";
     }
 }
 

@@ -2,6 +2,7 @@
 // refused for the right reason, and the paths made from it must be exact.
 #include "launch_settings.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -51,14 +52,14 @@ void check(bool holds, const char *rule)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    std::string bytes(reinterpret_cast<const char *>(data), size);
-    FILE *conf = fmemopen(bytes.data(), bytes.size(), "r");
-    if (conf == nullptr)
-        return 0;
+    static const int conf = memfd_create("launcher.conf", 0);
+    check(conf >= 0 && ftruncate(conf, 0) == 0 && lseek(conf, 0, SEEK_SET) == 0,
+          "the settings file can be made");
+    check(write(conf, data, size) == ssize_t(size) && lseek(conf, 0, SEEK_SET) == 0,
+          "the settings file can be written");
     // Exactly the launcher's buffer, so that a byte written past it is caught.
     char *name = static_cast<char *>(std::malloc(NAME_SIZE));
     name_status status = read_name_from(conf, name);
-    std::fclose(conf);
 
     std::string expected;
     check(status == expected_name(data, size, expected), "the status follows the rules");
@@ -73,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         char cwd[4096];
         check(getcwd(cwd, sizeof cwd) != nullptr, "the current directory can be read");
         std::string full = std::string(cwd) + "/" + expected;
-        char *program_path = nullptr;
-        path_status made = program_path_for(name, &program_path);
+        char *program_path = static_cast<char *>(std::malloc(PROGRAM_PATH_SIZE));
+        path_status made = program_path_for(name, program_path);
         if (full.size() <= PROGRAM_PATH_SIZE - 1)
             check(made == PATH_FORMED && full == program_path, "a path that fits is made exactly");
         else
