@@ -143,6 +143,14 @@ TEST_F(ProgramPath, InTheRootDirectoryStartsWithTwoSlashes)
     EXPECT_EQ(std::string(path), "//demo");
 }
 
+TEST_F(ProgramPath, CannotBeMadeInADirectoryThatIsGone)
+{
+    std::string dir = enter_directory_of(40);
+    fs::remove(dir);
+    char path[PROGRAM_PATH_SIZE];
+    EXPECT_EQ(program_path_for("demo", path), PATH_NO_DIRECTORY);
+}
+
 TEST_F(ProgramPath, HoldsAtMost99Bytes)
 {
     const struct {

@@ -136,6 +136,16 @@ TEST_F(Faults, OutputNobodyReadsDoesNotStopTheProgramOrTheMenu)
     EXPECT_TRUE(fs::exists(menu_file)) << "the menu was not started";
 }
 
+TEST_F(Faults, StartedInADirectoryThatIsGoneItReturnsToTheMenu)
+{
+    std::string gone = root + "/gone";
+    fs::create_directory(gone);
+    Outcome r = run_in(gone, {.directory_gone = true});
+
+    EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report());
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
     Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},

@@ -107,6 +107,7 @@ struct RunOptions {
     bool stray_child = false;     // leave the launcher a child of its own to inherit
     std::vector<int> closed;      // standard streams the launcher is started without
     bool broken_stdout = false;   // standard output a pipe that nobody reads
+    bool directory_gone = false;  // the current directory removed under the launcher
     std::vector<int> ignored;     // signals the launcher is started ignoring
     std::vector<std::string> via; // a command that starts the launcher (and its runner)
 };
@@ -119,7 +120,7 @@ struct RunOptions {
     setpgid(0, 0); // signals the program sends its group stay off the test
     for (const auto &[name, value] : options.env)
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    if (chdir(where.c_str()) != 0)
+    if (chdir(where.c_str()) != 0 || (options.directory_gone && rmdir(where.c_str()) != 0))
         _exit(126);
     dup2(open("/dev/null", O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
