@@ -1,5 +1,6 @@
 // The program name, the log path and the program path, as tables of cases.
 #include "launch_settings.h"
+#include "test_directories.h"
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -91,9 +92,7 @@ class ProgramPath : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/path-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = make_temporary_directory("path");
         start = fs::current_path();
     }
     void TearDown() override
@@ -104,12 +103,7 @@ protected:
     // Enters a new directory whose absolute path is exactly `length` bytes long.
     std::string enter_directory_of(size_t length)
     {
-        std::string path = root;
-        while (path.size() < length) {
-            size_t part = std::min<size_t>(length - path.size() - 1, 200);
-            path += "/" + std::string(part ? part : 1, 'd');
-        }
-        fs::create_directories(path);
+        std::string path = directory_of(root, length);
         fs::current_path(path);
         return path;
     }

@@ -238,16 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Program name in launcher.conf holds a zero byte"}),
     [](const auto &info) { return std::string(info.param.what); });
 
-// Makes a directory under `root` whose absolute path is exactly `length` bytes.
-std::string directory_of(const std::string &root, size_t length)
-{
-    std::string path = root;
-    while (path.size() < length)
-        path += "/" + std::string(std::min<size_t>(length - path.size() - 1, 200), 'd');
-    fs::create_directories(path);
-    return path;
-}
-
 TEST_F(Launcher, StartsAProgramPathOf99Bytes)
 {
     std::string where = directory_of(root, 94); // 94 + "/demo" = 99 bytes

@@ -12,6 +12,8 @@
 //   RUNNER_NEEDS_STDERR  set when the runner cannot start without standard error
 #pragma once
 
+#include "test_directories.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -153,9 +155,7 @@ class Launcher : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/launcher-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = make_temporary_directory("launcher");
         dir = root + "/card";
         fs::create_directory(dir);
     }
