@@ -20,7 +20,8 @@ static bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-static name_status name_read(char *name, size_t length)
+/* A word has ended at a blank or at the end of the file. */
+static name_status end_of_word(char *name, size_t length)
 {
     if (length == 0)
         return NAME_MISSING;
@@ -39,12 +40,12 @@ name_status read_name_from(int conf, char *name)
         if (got < 0)
             return NAME_UNREADABLE;
         if (got == 0)
-            return name_read(name, length);
+            return end_of_word(name, length);
         for (ssize_t i = 0; i < got; ++i) {
             char c = chunk[i];
             if (is_blank(c)) {
                 if (length > 0)
-                    return name_read(name, length);
+                    return end_of_word(name, length);
                 continue;
             }
             if (c == '\0')

@@ -114,8 +114,9 @@ static void point_streams_at(const char *log_path)
         return;
     dup2(log, STDERR_FILENO);
     dup2(log, STDOUT_FILENO);
-    /* A log opened on a standard stream the launcher was given closed is kept
-       there only if it is one of the two it belongs on. */
+    /* A launcher started with a standard stream closed may have the log open on
+       it: it stays on standard output or error, and standard input is left
+       closed, as it came. */
     if (log != STDOUT_FILENO && log != STDERR_FILENO)
         close(log);
 }
