@@ -101,9 +101,9 @@ int main(int argc, char **argv)
     const std::string dir = argv[2];
     std::vector<Variant> variants;
     for (int i = 6; i < argc; ++i) {
-        std::string spec = argv[i];
-        size_t equals = spec.find('=');
-        variants.push_back({spec.substr(0, equals), spec.substr(equals + 1), false, {}, {}, {}});
+        std::string given = argv[i];
+        size_t equals = given.find('=');
+        variants.push_back({given.substr(0, equals), given.substr(equals + 1), false, {}, {}, {}});
     }
     Variant alone{"program and menu alone", argv[5], true, {}, {}, {}};
 
