@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         if (!std::getenv("PROBE_ORPHAN"))
             mark_later(mark, {0, 300000000L});
         else if (fork() == 0) {
-            mark_later(mark, {3, 0});
+            mark_later(mark, {10, 0}); // long past any sync the launcher waits for
             _exit(0);
         }
     }
