@@ -10,7 +10,7 @@ TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
     Outcome r = run({{{"LD_LIBRARY_PATH", std::nullopt}}});
 
     std::string program = dir + "/demo";
-    EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n");
+    EXPECT_EQ(log(), probe_log(program, dir));
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
@@ -33,7 +33,7 @@ TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
     install_probe("demo");
     Outcome r = run({{{"LD_LIBRARY_PATH", "/inherited/lib:/more"}}});
 
-    EXPECT_EQ(log(), banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
     EXPECT_EQ(r.out, menu_report("LD_LIBRARY_PATH=/inherited/lib:/more"));
 }
 
@@ -44,7 +44,7 @@ TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
     Outcome r = run();
 
     std::string program = dir + "/bin/demo";
-    EXPECT_EQ(log("bin/demo"), banner(program) + probe_report(program, dir) + "probe stderr\n");
+    EXPECT_EQ(log("bin/demo"), probe_log(program, dir));
     EXPECT_EQ(r.out, menu_report());
 }
 
@@ -57,7 +57,7 @@ TEST_F(Launcher, MakesTheLogAnewOnEveryRun)
     std::string first = log();
     run();
     EXPECT_EQ(log(), first);
-    EXPECT_EQ(first, banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+    EXPECT_EQ(first, probe_log(dir + "/demo", dir));
 }
 
 TEST_F(Launcher, WaitsForTheProgramItselfNotForAnyChild)
@@ -153,8 +153,7 @@ TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
     const long lines = 50000;
     run({{{"PROBE_LINES", std::to_string(lines)}}});
 
-    std::string expected =
-        banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
+    std::string expected = probe_log(dir + "/demo", dir);
     for (long i = 1; i <= lines; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
@@ -175,7 +174,7 @@ TEST_F(Launcher, WithoutTheMenuSaysSoAndExitsWithStatusOne)
 
     EXPECT_EQ(r.out, "Could not execute /usr/gp2x/gp2xmenu\n");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(log(), banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n");
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
 }
 
 struct BadSettings {
@@ -247,8 +246,7 @@ TEST_F(Launcher, StartsAProgramPathOf99Bytes)
 
     std::string program = where + "/demo";
     ASSERT_EQ(program.size(), 99u);
-    EXPECT_EQ(read_file(where + "/demo_launcher.log"),
-              banner(program) + probe_report(program, where) + "probe stderr\n");
+    EXPECT_EQ(read_file(where + "/demo_launcher.log"), probe_log(program, where));
     EXPECT_EQ(r.out, menu_report());
 }
 

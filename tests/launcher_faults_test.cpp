@@ -69,7 +69,7 @@ TEST_F(Faults, TensOfMebibytesOnBothStreamsAtOnceAllLandInOrder)
     run({.env = {{"PROBE_FLOOD", std::to_string(bytes)}}});
 
     std::string got = log();
-    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    std::string head = probe_log(program, dir);
     ASSERT_EQ(got.substr(0, head.size()), head);
     EXPECT_EQ(got.size(), head.size() + 2 * lines * 12);
     expect_numbered_lines(got, head.size(), lines);
@@ -96,8 +96,7 @@ TEST_P(StartedWithoutStreams, TheProgramStillWritesBothIntoTheLog)
     std::string menu_file = root + "/menu-report";
     Outcome r = run({.env = {{"MENU_REPORT", menu_file}}, .closed = GetParam().closed});
 
-    EXPECT_EQ(log(), banner(program) + probe_report(program, dir, GetParam().program_descriptors) +
-                         "probe stderr\n");
+    EXPECT_EQ(log(), probe_log(program, dir, GetParam().program_descriptors));
     std::string menu_dir = setting("STANDIN_MENU_DIR");
     EXPECT_EQ(read_file(menu_file).rfind("menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
@@ -116,7 +115,7 @@ TEST_F(Faults, KeyboardSignalsToTheWholeGroupEndTheProgramNotTheLauncher)
     for (int sig : {SIGINT, SIGQUIT}) {
         Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(sig)}}});
 
-        EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n") << sig;
+        EXPECT_EQ(log(), probe_log(program, dir)) << sig;
         EXPECT_EQ(r.out, menu_report()) << sig;
         EXPECT_EQ(r.status, 0) << sig;
     }
@@ -152,8 +151,7 @@ TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
                      .ignored = {SIGINT, SIGCHLD}});
 
     std::string ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD);
-    EXPECT_EQ(log(), banner(program) + probe_report(program, dir, "0 1 2", "shared", ignored) +
-                         "probe stderr\n");
+    EXPECT_EQ(log(), probe_log(program, dir, "0 1 2", ignored));
     EXPECT_EQ(r.out, menu_report("LD_LIBRARY_PATH unset", ignored) + "mark=present\n");
 }
 

@@ -89,6 +89,16 @@ inline std::string probe_report(const std::string &program_path, const std::stri
            "\nignored=" + ignored + "\n";
 }
 
+// The whole log of a run in which the probe, started as `program_path` from
+// `dir`, did nothing but report.
+inline std::string probe_log(const std::string &program_path, const std::string &dir,
+                             const std::string &descriptors = "0 1 2",
+                             const std::string &ignored = "")
+{
+    return banner(program_path) + probe_report(program_path, dir, descriptors, "shared", ignored) +
+           "probe stderr\n";
+}
+
 // What the stand-in menu writes when the launcher has become it.
 inline std::string menu_report(const std::string &libraries = "LD_LIBRARY_PATH unset",
                                const std::string &ignored = "")

@@ -44,10 +44,15 @@ void flood(long bytes)
     waitpid(second, nullptr, 0);
 }
 
+void touch(const char *path)
+{
+    close(open(path, O_WRONLY | O_CREAT, 0644));
+}
+
 void mark_later(const char *mark, timespec pause)
 {
     nanosleep(&pause, nullptr);
-    close(open(mark, O_WRONLY | O_CREAT, 0644));
+    touch(mark);
 }
 
 } // namespace
@@ -55,7 +60,7 @@ void mark_later(const char *mark, timespec pause)
 int main(int argc, char **argv)
 {
     if (const char *started = std::getenv("PROBE_STARTED"))
-        close(open(started, O_WRONLY | O_CREAT, 0644));
+        touch(started);
     write_all(1, "probe\n" + process_report(argc, argv));
     write_all(2, "probe stderr\n");
 
