@@ -1,0 +1,59 @@
+/* System calls on 32-bit ARM Linux, under both of its conventions at once.
+
+   The old ARM ABI (Linux 2.4, and later kernels built with OABI compatibility)
+   reads the call's number from the immediate of the swi instruction, 0x900000
+   plus the number; EABI kernels read it from r7 and ignore the immediate. Each
+   call here does both, so one binary serves every kernel, provided each call
+   has the same number and the same argument and structure layout under both
+   conventions, and exists in Linux 2.4. The calls below are all of them: the
+   device tests compare this list with the calls the launcher makes. Where EABI
+   lacks a call or its layout differs (waitpid, exit_group, stat64), the call
+   used is the one both share (wait4, exit, stat).
+
+   Arguments go in r0 to r3; the result comes back in r0, -4095 to -1 being an
+   error number. The kernel preserves every other register. */
+#ifndef RUNTIME_ARCH_ARM_H
+#define RUNTIME_ARCH_ARM_H
+
+#define SYS_exit 1
+#define SYS_fork 2
+#define SYS_read 3
+#define SYS_write 4
+#define SYS_open 5
+#define SYS_close 6
+#define SYS_execve 11
+#define SYS_chdir 12
+#define SYS_lseek 19
+#define SYS_sync 36
+#define SYS_pipe 42
+#define SYS_fcntl 55
+#define SYS_dup2 63
+#define SYS_stat 106
+#define SYS_fstat 108
+#define SYS_wait4 114
+#define SYS_rt_sigaction 174
+#define SYS_getcwd 183
+
+#define OABI_SYSCALL_BASE 0x900000
+
+#define arm_syscall0(number) arm_syscall4(number, 0, 0, 0, 0)
+#define arm_syscall1(number, a) arm_syscall4(number, a, 0, 0, 0)
+#define arm_syscall2(number, a, b) arm_syscall4(number, a, b, 0, 0)
+#define arm_syscall3(number, a, b, c) arm_syscall4(number, a, b, c, 0)
+
+#define arm_syscall4(number, a, b, c, d)                                            \
+    __extension__({                                                                 \
+        register long r0 __asm__("r0") = (long)(a);                                 \
+        register long r1 __asm__("r1") = (long)(b);                                 \
+        register long r2 __asm__("r2") = (long)(c);                                 \
+        register long r3 __asm__("r3") = (long)(d);                                 \
+        register long r7 __asm__("r7") = (number);                                  \
+        __asm__ volatile("swi %[oabi_number]"                                       \
+                         : "+r"(r0)                                                 \
+                         : "r"(r1), "r"(r2), "r"(r3), "r"(r7),                      \
+                           [oabi_number] "i"(OABI_SYSCALL_BASE + (number))          \
+                         : "memory", "cc");                                         \
+        r0;                                                                         \
+    })
+
+#endif

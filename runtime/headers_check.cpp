@@ -1,0 +1,1 @@
+#include "headers_check.c"

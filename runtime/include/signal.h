@@ -1,0 +1,69 @@
+#ifndef RUNTIME_SIGNAL_H
+#define RUNTIME_SIGNAL_H
+
+#include <sys/types.h>
+
+#include "card_runtime.h"
+
+#define SIGHUP 1
+#define SIGINT 2
+#define SIGQUIT 3
+#define SIGILL 4
+#define SIGTRAP 5
+#define SIGABRT 6
+#define SIGIOT 6
+#define SIGBUS 7
+#define SIGFPE 8
+#define SIGKILL 9
+#define SIGUSR1 10
+#define SIGSEGV 11
+#define SIGUSR2 12
+#define SIGPIPE 13
+#define SIGALRM 14
+#define SIGTERM 15
+#define SIGSTKFLT 16
+#define SIGCHLD 17
+#define SIGCONT 18
+#define SIGSTOP 19
+#define SIGTSTP 20
+#define SIGTTIN 21
+#define SIGTTOU 22
+#define SIGURG 23
+#define SIGXCPU 24
+#define SIGXFSZ 25
+#define SIGVTALRM 26
+#define SIGPROF 27
+#define SIGWINCH 28
+#define SIGIO 29
+#define SIGPOLL SIGIO
+#define SIGPWR 30
+#define SIGSYS 31
+
+RUNTIME_BEGIN_DECLS
+
+typedef void (*sighandler_t)(int);
+
+#define SIG_DFL ((sighandler_t)0)
+#define SIG_IGN ((sighandler_t)1)
+
+/* The kernel's own types for rt_sigaction: 64 signals, and the same layout
+   under the old ARM ABI and EABI. Only SIG_DFL and SIG_IGN are set through it
+   (a handler would need a return path into the kernel, which this runtime has
+   not), so sa_restorer stays unused. */
+typedef struct {
+    unsigned long bits[2];
+} sigset_t;
+
+struct sigaction {
+    sighandler_t sa_handler;
+    unsigned long sa_flags;
+    void (*sa_restorer)(void);
+    sigset_t sa_mask;
+};
+
+int sigaction(int signal, const struct sigaction *action, struct sigaction *previous);
+int sigemptyset(sigset_t *set);
+
+RUNTIME_END_DECLS
+
+#endif

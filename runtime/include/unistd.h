@@ -1,0 +1,37 @@
+#ifndef RUNTIME_UNISTD_H
+#define RUNTIME_UNISTD_H
+
+#include <sys/types.h>
+
+#include "card_runtime.h"
+
+#define STDIN_FILENO 0
+#define STDOUT_FILENO 1
+#define STDERR_FILENO 2
+
+#define SEEK_SET 0
+#define SEEK_CUR 1
+#define SEEK_END 2
+
+RUNTIME_BEGIN_DECLS
+
+extern char **environ;
+
+ssize_t read(int fd, void *bytes, size_t length);
+ssize_t write(int fd, const void *bytes, size_t length);
+int close(int fd);
+int dup2(int from, int to);
+int pipe(int ends[2]);
+off_t lseek(int fd, off_t offset, int whence);
+void sync(void);
+int chdir(const char *path);
+/* As glibc's, but never allocates: a null `directory` fails with EINVAL, a
+   buffer too small with ERANGE. */
+char *getcwd(char *directory, size_t size);
+pid_t fork(void);
+int execve(const char *path, char *const arguments[], char *const environment[]);
+void _exit(int status) __attribute__((__noreturn__));
+
+RUNTIME_END_DECLS
+
+#endif

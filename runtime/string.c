@@ -1,0 +1,58 @@
+/* Byte loops: the launcher's strings are short, and the code stays small. */
+#include <string.h>
+
+size_t RT_NAME(strlen)(const char *text)
+{
+    size_t length = 0;
+    while (text[length] != '\0')
+        ++length;
+    return length;
+}
+
+void *RT_NAME(memcpy)(void *to, const void *from, size_t length)
+{
+    unsigned char *out = (unsigned char *)to;
+    const unsigned char *in = (const unsigned char *)from;
+    while (length-- > 0)
+        *out++ = *in++;
+    return to;
+}
+
+void *RT_NAME(memset)(void *to, int byte, size_t length)
+{
+    unsigned char *out = (unsigned char *)to;
+    while (length-- > 0)
+        *out++ = (unsigned char)byte;
+    return to;
+}
+
+int RT_NAME(memcmp)(const void *left, const void *right, size_t length)
+{
+    const unsigned char *a = (const unsigned char *)left;
+    const unsigned char *b = (const unsigned char *)right;
+    for (; length > 0; --length, ++a, ++b)
+        if (*a != *b)
+            return *a - *b;
+    return 0;
+}
+
+int RT_NAME(strncmp)(const char *left, const char *right, size_t length)
+{
+    const unsigned char *a = (const unsigned char *)left;
+    const unsigned char *b = (const unsigned char *)right;
+    for (; length > 0; --length, ++a, ++b)
+        if (*a != *b || *a == '\0')
+            return *a - *b;
+    return 0;
+}
+
+char *RT_NAME(strchr)(const char *text, int byte)
+{
+    const char wanted = (char)byte;
+    for (;; ++text) {
+        if (*text == wanted)
+            return (char *)text;
+        if (*text == '\0')
+            return NULL;
+    }
+}
