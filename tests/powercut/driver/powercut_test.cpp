@@ -1,0 +1,376 @@
+// The power-cut test: boots the emulated handheld on a copy of a game's card,
+// cuts its power the moment the device menu is back, and reads the card from
+// outside. Whatever the launcher did not flush to the card by then is lost.
+//
+// From the file that POWERCUT_SETTINGS names (written by CMake), NAME=VALUE lines:
+//   QEMU, MTYPE, MDIR, FSCK     the emulator and the FAT tools
+//   PARTS, FETCH                where the kernel is unpacked, and the command that fetches it
+//   INITRAMFS, CARDS            the initramfs, and the directory of the card-GAME.img images
+//   CARD_MOUNT, GAME_DIR        where the card is mounted, the game's directory on it
+//   MENU_DIR, MENU_MARKER       the device menu's directory, the line it prints last
+//   SAVE_NAME, SAVE_BYTES       the save file the saving game writes
+//   LAUNCHER_ENVIRONMENT        what the launcher is started with, as a CMake list
+#include "test_directories.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A boot to the menu takes about 6 s on an idle machine; CI's is shared.
+constexpr auto boot_limit = 120s;
+constexpr auto tool_limit = 30s;
+// The card binary's budget while it waits beside the game.
+constexpr long anonymous_budget_kb = 16;
+constexpr long pss_budget_kb = 40;
+
+std::string setting(const std::string &name)
+{
+    static const std::map<std::string, std::string> settings = [] {
+        std::map<std::string, std::string> read;
+        const char *file = std::getenv("POWERCUT_SETTINGS");
+        std::ifstream in(file ? file : "");
+        for (std::string line; std::getline(in, line);)
+            if (size_t equals = line.find('='); equals != std::string::npos)
+                read[line.substr(0, equals)] = line.substr(equals + 1);
+        return read;
+    }();
+    auto found = settings.find(name);
+    return found == settings.end() ? "" : found->second;
+}
+
+std::vector<std::string> split(const std::string &text, char separator)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);)
+        parts.push_back(part);
+    return parts;
+}
+
+struct Ran {
+    int status = -1; // exit status, or -1 when killed
+    bool timed_out = false;
+    bool stopped = false; // killed because `enough` said so
+    std::string out;
+    Clock::duration took{};
+};
+
+// The child's side of run(): dies with the test, reads nothing, writes to the pipe.
+[[noreturn]] void become(const std::vector<std::string> &command, int out, bool with_stderr)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(out, 1);
+    if (with_stderr)
+        dup2(out, 2);
+    std::vector<char *> argv;
+    for (const auto &word : command)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// Runs `command`, its standard output (and error, when asked) read into the
+// result, and kills it with SIGKILL at once when `enough` says the output is
+// enough, or when it outlasts `limit`. It never outlives this call.
+Ran run(const std::vector<std::string> &command, Clock::duration limit, bool with_stderr = false,
+        const std::function<bool(const std::string &)> &enough = nullptr)
+{
+    Ran ran;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        return ran;
+    auto start = Clock::now();
+    pid_t child = fork();
+    if (child == 0)
+        become(command, ends[1], with_stderr);
+    close(ends[1]);
+    auto deadline = start + limit;
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= 0ms) {
+            ran.timed_out = true;
+            break;
+        }
+        pollfd ready{ends[0], POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t got = read(ends[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        ran.out.append(chunk, static_cast<size_t>(got));
+        if (enough && enough(ran.out)) {
+            ran.stopped = true;
+            break;
+        }
+    }
+    if (ran.timed_out || ran.stopped)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ran.took = Clock::now() - start;
+    close(ends[0]);
+    if (WIFEXITED(status))
+        ran.status = WEXITSTATUS(status);
+    return ran;
+}
+
+std::string banner(const std::string &program_path)
+{
+    return "[ Starting\xC2\xA0]---{ " + program_path + " }-----------------------\n";
+}
+
+std::string exit_line(int status)
+{
+    return "Program ended with exit status " + std::to_string(status) + "\n";
+}
+
+std::string signal_line(int number, const std::string &description)
+{
+    return "Program ended by signal " + std::to_string(number) + " (" + description + ")\n";
+}
+
+// The console's lines as written, without the terminal's carriage returns.
+std::vector<std::string> console_lines(const std::string &console)
+{
+    std::vector<std::string> lines;
+    for (std::string line : split(console, '\n')) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool menu_is_back(const std::string &console)
+{
+    const std::string marker = setting("MENU_MARKER");
+    return console.find(marker + "\r\n") != std::string::npos ||
+           console.find(marker + "\n") != std::string::npos;
+}
+
+// What the stand-in menu reported on the console, its prefix taken off.
+std::vector<std::string> menu_report(const std::string &console)
+{
+    const std::string prefix = "gp2xmenu: ";
+    std::vector<std::string> report;
+    for (const auto &line : console_lines(console))
+        if (line.starts_with(prefix) && line != setting("MENU_MARKER"))
+            report.push_back(line.substr(prefix.size()));
+    return report;
+}
+
+// What the menu must report: started from its own directory by its path, with
+// the launcher's environment as the launcher got it.
+std::vector<std::string> expected_menu_report()
+{
+    std::string menu_dir = setting("MENU_DIR");
+    std::vector<std::string> report = {"cwd=" + menu_dir, "argv=" + menu_dir + "/gp2xmenu"};
+    for (const auto &variable : split(setting("LAUNCHER_ENVIRONMENT"), ';'))
+        report.push_back("env=" + variable);
+    return report;
+}
+
+fs::path find_kernel()
+{
+    std::error_code absent;
+    for (const auto &entry : fs::directory_iterator(setting("PARTS") + "/kernel/boot", absent))
+        if (entry.path().filename().string().starts_with("vmlinuz-"))
+            return entry.path();
+    return {};
+}
+
+// What fsck.fat reports of a FAT file system whose power was cut while mounted:
+// the dirty flag, which Linux keeps in the boot sector (offset 65), not in its backup.
+bool is_dirty_flag_report(const std::string &line)
+{
+    static const std::vector<std::string> dirty_flag = {
+        "There are differences between boot sector and its backup.",
+        "This is mostly harmless. Differences: (offset:original/backup)",
+        "  65:01/00",
+        "  Not automatically fixing this.",
+        "Dirty bit is set. Fs was not properly unmounted and some data may be corrupt.",
+        " Automatically removing dirty bit.",
+        "",
+        "Leaving filesystem unchanged.",
+    };
+    return std::find(dirty_flag.begin(), dirty_flag.end(), line) != dirty_flag.end();
+}
+
+// Boots the handheld on a fresh copy of card-GAME.img and cuts the power at the menu.
+class PowerCut : public testing::Test {
+protected:
+    std::string dir = make_temporary_directory("powercut");
+    fs::path card = fs::path(dir) / "card.img";
+    fs::path kernel;
+    std::string console;
+
+    void SetUp() override
+    {
+        kernel = find_kernel();
+        ASSERT_FALSE(kernel.empty() || !fs::exists(setting("INITRAMFS")))
+            << "The emulated handheld's kernel and busybox are not fetched into "
+            << setting("PARTS") << ". Fetch them (needs root and Debian's archive) with\n  "
+            << setting("FETCH") << "\nthen build again.";
+    }
+
+    void TearDown() override { fs::remove_all(dir); }
+
+    void boot(const std::string &game)
+    {
+        fs::copy_file(setting("CARDS") + "/card-" + game + ".img", card);
+        Ran qemu = run({setting("QEMU"), "-M", "virt", "-m", "256", "-nographic", "-no-reboot",
+                        "-kernel", kernel, "-initrd", setting("INITRAMFS"), "-append",
+                        "console=ttyAMA0 panic=-1 quiet", "-drive",
+                        "if=none,file=" + card.string() + ",format=raw,id=card", "-device",
+                        "virtio-blk-device,drive=card"},
+                       boot_limit, false, menu_is_back);
+        console = qemu.out;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(qemu.took).count();
+        std::cout << "power cut " << ms << " ms after the start\n";
+        ASSERT_TRUE(qemu.stopped) << (qemu.timed_out ? "no menu in time" : "no menu")
+                                  << "; the console:\n"
+                                  << console;
+    }
+
+    std::string program_path(const std::string &game)
+    {
+        return setting("CARD_MOUNT") + "/" + setting("GAME_DIR") + "/" + game;
+    }
+
+    // A file of the game's directory as it is on the card.
+    std::string card_file(const std::string &name)
+    {
+        Ran read = run({setting("MTYPE"), "-i", card, "::" + setting("GAME_DIR") + "/" + name},
+                       tool_limit);
+        EXPECT_EQ(read.status, 0) << "mtype could not read " << name;
+        return read.out;
+    }
+
+    std::vector<std::string> card_listing(const std::string &subdirectory = "")
+    {
+        std::string path = "::" + setting("GAME_DIR") + subdirectory;
+        Ran listed = run({setting("MDIR"), "-b", "-i", card, path}, tool_limit);
+        EXPECT_EQ(listed.status, 0) << "mdir could not list " << path;
+        std::vector<std::string> names;
+        for (const auto &line : split(listed.out, '\n'))
+            names.push_back(line.substr(std::min(line.size(), path.size() + 2)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    void expect_menu_reported_its_start()
+    {
+        EXPECT_EQ(menu_report(console), expected_menu_report()) << "the console:\n" << console;
+    }
+
+    void expect_consistent_card()
+    {
+        Ran checked = run({setting("FSCK"), "-n", card}, tool_limit, true);
+        std::vector<std::string> lines = split(checked.out, '\n');
+        ASSERT_GE(lines.size(), 2u) << checked.out;
+        // Between fsck's name and version and its count of files and clusters.
+        EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 1, is_dirty_flag_report))
+            << checked.out;
+        EXPECT_TRUE(checked.status == 0 || checked.status == 1) << checked.out;
+    }
+};
+
+std::string save_bytes()
+{
+    std::string bytes(std::stoul(setting("SAVE_BYTES")), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+TEST_F(PowerCut, SavedGame)
+{
+    ASSERT_NO_FATAL_FAILURE(boot("saver"));
+
+    std::string log = banner(program_path("saver"));
+    for (int line = 1; line <= 20; ++line)
+        log += "saver: line " + std::to_string(line) + " to " + (line % 2 ? "stdout" : "stderr") +
+               "\n";
+    log += exit_line(3);
+    EXPECT_EQ(card_file("saver_launcher.log"), log);
+    EXPECT_TRUE(card_file(setting("SAVE_NAME")) == save_bytes()) << "the save file is not whole";
+    std::vector<std::string> files = {"Corvelane/", "README.txt", "launcher.conf", "launcher.gpe",
+                                      "saver", "saver_launcher.log", setting("SAVE_NAME")};
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(card_listing(), files);
+    expect_menu_reported_its_start();
+    expect_consistent_card();
+}
+
+TEST_F(PowerCut, LinkedGame)
+{
+    ASSERT_NO_FATAL_FAILURE(boot("linked"));
+
+    EXPECT_EQ(card_file("linked_launcher.log"), banner(program_path("linked")) +
+                                                    "linked: library ./Corvelane/libtitle.so\n"
+                                                    "linked: greetings from libtitle\n" +
+                                                    exit_line(0));
+    expect_menu_reported_its_start();
+    expect_consistent_card();
+}
+
+TEST_F(PowerCut, CrashingGame)
+{
+    ASSERT_NO_FATAL_FAILURE(boot("crasher"));
+
+    EXPECT_EQ(card_file("crasher_launcher.log"), banner(program_path("crasher")) +
+                                                     "crasher: about to crash\n"
+                                                     "crasher: on stderr\n" +
+                                                     signal_line(11, "Segmentation fault"));
+    expect_menu_reported_its_start();
+    expect_consistent_card();
+}
+
+// A measurement on emulation against a budget: the figures are reported, and
+// only a missed budget fails.
+TEST_F(PowerCut, WaitingLauncherMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(boot("meter"));
+
+    std::string log = card_file("meter_launcher.log");
+    std::smatch pss, anonymous;
+    ASSERT_TRUE(std::regex_search(log, pss, std::regex("\nmeter: launcher Pss: +([0-9]+) kB\n")))
+        << log;
+    ASSERT_TRUE(std::regex_search(log, anonymous,
+                                  std::regex("\nmeter: launcher Anonymous: +([0-9]+) kB\n")))
+        << log;
+    long pss_kb = std::stol(pss[1]), anonymous_kb = std::stol(anonymous[1]);
+    std::cout << "waiting launcher on the device: Pss " << pss_kb << " kB, Anonymous "
+              << anonymous_kb << " kB\n";
+    RecordProperty("pss_kb", static_cast<int>(pss_kb));
+    RecordProperty("anonymous_kb", static_cast<int>(anonymous_kb));
+    EXPECT_LE(anonymous_kb, anonymous_budget_kb) << "anonymous memory over budget";
+    EXPECT_LE(pss_kb, pss_budget_kb) << "Pss over budget";
+}
+
+} // namespace
