@@ -4,15 +4,18 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
+/* Windows editors may put this UTF-8 byte-order mark before the first word. */
+static const char byte_order_mark[] = "\xEF\xBB\xBF";
 
-enum { CHUNK_SIZE = 512 };
+enum { CHUNK_SIZE = 512, BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
 
-/* The longest name must fit the log path buffer with the suffix and its zero. */
-typedef char log_path_fits[LOG_PATH_SIZE >= NAME_SIZE - 1 + sizeof log_suffix ? 1 : -1];
+/* The longest name must fit the log path buffer with "./", the suffix and its zero. */
+typedef char log_path_fits[LOG_PATH_SIZE >= 2 + NAME_SIZE - 1 + sizeof log_suffix ? 1 : -1];
 
 /* The blanks that end a word, as the C locale's isspace sees them. */
 static bool is_blank(char c)
@@ -29,48 +32,79 @@ static name_status end_of_word(char *name, size_t length)
     return NAME_READ;
 }
 
+/* Takes one byte into the word, or refuses the word. */
+static name_status take_byte(char *name, size_t &length, char c)
+{
+    if (c == '\0')
+        return NAME_HAS_ZERO;
+    if (length == NAME_SIZE - 1)
+        return NAME_TOO_LONG;
+    name[length++] = c;
+    return NAME_READ;
+}
+
 name_status read_name_from(int conf, char *name)
 {
     char chunk[CHUNK_SIZE];
     size_t length = 0;
+    /* Bytes of the file's start that matched the byte-order mark so far; once
+       it is whole or broken, it is no longer looked for. */
+    size_t mark_matched = 0;
+    bool looking_for_mark = true;
     for (;;) {
         ssize_t got = read(conf, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return NAME_UNREADABLE;
-        if (got == 0)
-            return end_of_word(name, length);
         for (ssize_t i = 0; i < got; ++i) {
             char c = chunk[i];
+            if (looking_for_mark) {
+                if (c == byte_order_mark[mark_matched]) {
+                    looking_for_mark = ++mark_matched < BYTE_ORDER_MARK_LENGTH;
+                    continue;
+                }
+                /* Not a mark after all: the bytes it matched start the word. */
+                looking_for_mark = false;
+                for (size_t m = 0; m < mark_matched; ++m)
+                    take_byte(name, length, byte_order_mark[m]);
+            }
             if (is_blank(c)) {
                 if (length > 0)
                     return end_of_word(name, length);
                 continue;
             }
-            if (c == '\0')
-                return NAME_HAS_ZERO;
-            if (length == NAME_SIZE - 1)
-                return NAME_TOO_LONG;
-            name[length++] = c;
+            name_status taken = take_byte(name, length, c);
+            if (taken != NAME_READ)
+                return taken;
+        }
+        if (got == 0) {
+            if (looking_for_mark)
+                for (size_t m = 0; m < mark_matched; ++m)
+                    take_byte(name, length, byte_order_mark[m]);
+            return end_of_word(name, length);
         }
     }
 }
 
 name_status read_program_name(char *name)
 {
-    int conf = open(settings_file, O_RDONLY);
+    /* Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. */
+    int conf = open(settings_file, O_RDONLY | O_NONBLOCK);
     if (conf < 0)
         return NAME_UNREADABLE;
-    name_status status = read_name_from(conf, name);
+    struct stat file;
+    name_status status = NAME_UNREADABLE;
+    if (fstat(conf, &file) == 0 && S_ISREG(file.st_mode))
+        status = read_name_from(conf, name);
     close(conf);
     return status;
 }
 
 void log_path_for(const char *name, char *log_path)
 {
-    /* A name of at most 255 bytes always fits with the suffix. */
-    (void)snprintf(log_path, LOG_PATH_SIZE, "%s%s", name, log_suffix);
+    /* A name of at most 255 bytes always fits with "./" and the suffix. */
+    (void)snprintf(log_path, LOG_PATH_SIZE, "%s%s%s", name[0] == '/' ? "./" : "", name, log_suffix);
 }
 
 path_status program_path_for(const char *name, char *program_path)
@@ -84,4 +118,24 @@ path_status program_path_for(const char *name, char *program_path)
     program_path[directory] = '/';
     memcpy(program_path + directory + 1, name, length + 1);
     return PATH_FORMED;
+}
+
+bool program_environment(char *const *received, char *setting, char **environment, size_t size)
+{
+    const char *equals = strchr(setting, '=');
+    size_t prefix = equals == NULL ? strlen(setting) : static_cast<size_t>(equals - setting) + 1;
+    if (size < 2)
+        return false;
+    size_t used = 0;
+    for (char *const *entry = received; *entry != NULL; ++entry) {
+        if (strncmp(*entry, setting, prefix) == 0)
+            continue;
+        /* This entry, then the setting and the closing null. */
+        if (used + 3 > size)
+            return false;
+        environment[used++] = *entry;
+    }
+    environment[used++] = setting;
+    environment[used] = NULL;
+    return true;
 }

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,35 @@ const NameCase name_cases[] = {
     {"256 bytes after blanks", "\n  " + long_name + "x\n", NAME_TOO_LONG, ""},
     {"a zero byte in the word", std::string("de\0mo", 5), NAME_HAS_ZERO, ""},
     {"a zero byte after the word", std::string("demo \0x", 7), NAME_READ, "demo"},
+    {"a zero byte first", std::string("\0demo", 5), NAME_HAS_ZERO, ""},
+    {"a byte-order mark first",
+     "\xEF\xBB\xBF"
+     "demo\r\n",
+     NAME_READ, "demo"},
+    {"a byte-order mark, blanks, the name", "\xEF\xBB\xBF \n demo", NAME_READ, "demo"},
+    {"a byte-order mark and 255 bytes", "\xEF\xBB\xBF" + long_name, NAME_READ, long_name},
+    {"a byte-order mark alone", "\xEF\xBB\xBF", NAME_MISSING, ""},
+    {"a byte-order mark after blanks",
+     " \xEF\xBB\xBF"
+     "demo",
+     NAME_READ,
+     "\xEF\xBB\xBF"
+     "demo"},
+    {"two byte-order marks",
+     "\xEF\xBB\xBF\xEF\xBB\xBF"
+     "demo",
+     NAME_READ,
+     "\xEF\xBB\xBF"
+     "demo"},
+    {"half a byte-order mark",
+     "\xEF\xBB"
+     "demo",
+     NAME_READ,
+     "\xEF\xBB"
+     "demo"},
+    {"half a byte-order mark alone", "\xEF\xBB", NAME_READ, "\xEF\xBB"},
+    {"half a byte-order mark, a blank", "\xEF\xBB demo", NAME_READ, "\xEF\xBB"},
+    {"a byte-order mark and a zero", std::string("\xEF\xBB\xBF\0", 4), NAME_HAS_ZERO, ""},
 };
 
 void PrintTo(const NameCase &c, std::ostream *os)
@@ -74,7 +105,8 @@ TEST(LogPath, IsTheNameAndTheSuffix)
     } cases[] = {
         {"demo", "demo_launcher.log"},
         {"bin/demo", "bin/demo_launcher.log"},
-        {"/opt/demo", "/opt/demo_launcher.log"},
+        {"/opt/demo", ".//opt/demo_launcher.log"},
+        {"/", ".//_launcher.log"},
         {long_name, long_name + "_launcher.log"},
     };
     for (const auto &c : cases) {
@@ -85,6 +117,69 @@ TEST(LogPath, IsTheNameAndTheSuffix)
     char log_path[LOG_PATH_SIZE];
     log_path_for(long_name.c_str(), log_path);
     EXPECT_EQ(std::string(log_path).size(), 268u);
+    std::string slash_name = "/" + std::string(254, 'n');
+    log_path_for(slash_name.c_str(), log_path);
+    EXPECT_EQ(std::string(log_path), "./" + slash_name + "_launcher.log");
+}
+
+// Builds the program's environment from `received` in a table of `size`
+// entries; gives the entries, or nothing when it does not fit.
+std::optional<std::vector<std::string>> environment_from(std::vector<std::string> received,
+                                                         size_t size)
+{
+    static char setting[] = "LD_LIBRARY_PATH=./Corvelane";
+    std::vector<char *> given;
+    for (auto &entry : received)
+        given.push_back(entry.data());
+    given.push_back(nullptr);
+    std::vector<char *> table(size + 1, reinterpret_cast<char *>(&table));
+    if (!program_environment(given.data(), setting, table.data(), size))
+        return std::nullopt;
+    EXPECT_EQ(table[size], reinterpret_cast<char *>(&table)) << "written past the table";
+    std::vector<std::string> entries;
+    for (char **entry = table.data(); *entry != nullptr; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+TEST(ProgramEnvironment, SetsTheLibraryPathOnceAndKeepsTheRestInOrder)
+{
+    using entries = std::vector<std::string>;
+    const struct {
+        const char *what;
+        entries received;
+        size_t size;
+        std::optional<entries> given;
+    } cases[] = {
+        {"nothing received", {}, 4, entries{"LD_LIBRARY_PATH=./Corvelane"}},
+        {"none set", {"A=1", "B=2"}, 8, entries{"A=1", "B=2", "LD_LIBRARY_PATH=./Corvelane"}},
+        {"one set",
+         {"A=1", "LD_LIBRARY_PATH=/x", "B=2"},
+         8,
+         entries{"A=1", "B=2", "LD_LIBRARY_PATH=./Corvelane"}},
+        {"set three times",
+         {"LD_LIBRARY_PATH=/x", "A=1", "LD_LIBRARY_PATH=", "LD_LIBRARY_PATH=/y"},
+         8,
+         entries{"A=1", "LD_LIBRARY_PATH=./Corvelane"}},
+        {"names that only start alike",
+         {"LD_LIBRARY_PATHS=/x", "LD_LIBRARY=/y", "LD_LIBRARY_PATH"},
+         8,
+         entries{"LD_LIBRARY_PATHS=/x", "LD_LIBRARY=/y", "LD_LIBRARY_PATH",
+                 "LD_LIBRARY_PATH=./Corvelane"}},
+        {"a table just large enough",
+         {"A=1", "B=2"},
+         4,
+         entries{"A=1", "B=2", "LD_LIBRARY_PATH=./Corvelane"}},
+        {"one entry too many", {"A=1", "B=2", "C=3"}, 4, std::nullopt},
+        {"a table of one", {}, 1, std::nullopt},
+        {"no table", {}, 0, std::nullopt},
+        {"settings removed make room",
+         {"LD_LIBRARY_PATH=/x", "A=1", "LD_LIBRARY_PATH=/y"},
+         3,
+         entries{"A=1", "LD_LIBRARY_PATH=./Corvelane"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(environment_from(c.received, c.size), c.given) << c.what;
 }
 
 // Runs each case from a directory of its own and comes back afterwards.
