@@ -3,7 +3,8 @@
 # libstdc++ is never pulled in.
 set(LAUNCHER_SOURCES
   ${CMAKE_SOURCE_DIR}/src/launcher.cpp
-  ${CMAKE_SOURCE_DIR}/src/launch_settings.cpp)
+  ${CMAKE_SOURCE_DIR}/src/launch_settings.cpp
+  ${CMAKE_SOURCE_DIR}/src/interpreter.cpp)
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
 

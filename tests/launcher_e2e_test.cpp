@@ -1,6 +1,11 @@
 // The launcher's behaviour on the road of one run and its usual failures.
 #include "launcher_run.h"
 
+#include <elf.h>
+
+#include <cstring>
+#include <iterator>
+
 namespace {
 
 TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
@@ -34,7 +39,43 @@ TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
     Outcome r = run({{{"LD_LIBRARY_PATH", "/inherited/lib:/more"}}});
 
     EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
-    EXPECT_EQ(r.out, menu_report("LD_LIBRARY_PATH=/inherited/lib:/more"));
+    Received menu = menu_received();
+    menu.libraries = "LD_LIBRARY_PATH=/inherited/lib:/more\n";
+    EXPECT_EQ(r.out, menu_report(menu));
+}
+
+// The loader takes the last of several settings, so the program must get one
+// alone; the menu gets the launcher's environment exactly as it came.
+TEST_F(Launcher, GivesTheProgramOneLibraryPathHoweverManyItReceived)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::string program_env = root + "/program-env", menu_env = root + "/menu-env";
+    Outcome r = run({.env = {{"LD_LIBRARY_PATH", "/first"},
+                             {"PROBE_ENVIRONMENT", program_env},
+                             {"MENU_ENVIRONMENT", menu_env}},
+                     .raw_env = {"LD_LIBRARY_PATH=/second", "LD_LIBRARY_PATH=/third"}});
+
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
+    auto is_library_path = [](const std::string &entry) {
+        return entry.rfind("LD_LIBRARY_PATH=", 0) == 0;
+    };
+    std::vector<std::string> received = environment_in(menu_env);
+    std::vector<std::string> library_paths;
+    std::copy_if(received.begin(), received.end(), std::back_inserter(library_paths),
+                 is_library_path);
+    EXPECT_EQ(library_paths,
+              (std::vector<std::string>{"LD_LIBRARY_PATH=/first", "LD_LIBRARY_PATH=/second",
+                                        "LD_LIBRARY_PATH=/third"}));
+    std::vector<std::string> given = environment_in(program_env);
+    EXPECT_EQ(std::count_if(given.begin(), given.end(), is_library_path), 1);
+    EXPECT_EQ(given.back(), "LD_LIBRARY_PATH=./Corvelane");
+    std::erase_if(received, is_library_path);
+    std::erase_if(given, is_library_path);
+    EXPECT_EQ(given, received) << "the rest of the environment, in its order";
+    Received menu = menu_received();
+    menu.libraries = "LD_LIBRARY_PATH=/first\nLD_LIBRARY_PATH=/second\nLD_LIBRARY_PATH=/third\n";
+    EXPECT_EQ(r.out, menu_report(menu));
 }
 
 TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
@@ -45,6 +86,43 @@ TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
 
     std::string program = dir + "/bin/demo";
     EXPECT_EQ(log("bin/demo"), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A name with a leading slash still names a program under the current
+// directory, and its log lies beside that program, not at the absolute path.
+TEST_F(Launcher, LogsBesideTheProgramForANameWithALeadingSlash)
+{
+    write_conf("/opt/demo");
+    install_probe("opt/demo");
+    Outcome r = run();
+
+    std::string program = dir + "//opt/demo";
+    EXPECT_EQ(read_file(dir + "/opt/demo_launcher.log"), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
+TEST_F(Launcher, TheNameSlashLogsInTheCurrentDirectory)
+{
+    bool root_log_before = fs::exists("/_launcher.log");
+    write_conf("/");
+    Outcome r = run();
+
+    std::string program = dir + "//";
+    EXPECT_EQ(read_file(dir + "/_launcher.log"),
+              banner(program) + "FAILED !\nCould not start " + program + ": Permission denied\n");
+    EXPECT_EQ(fs::exists("/_launcher.log"), root_log_before);
+    EXPECT_EQ(r.out, menu_report());
+}
+
+TEST_F(Launcher, SkipsAByteOrderMarkBeforeTheName)
+{
+    write_conf("\xEF\xBB\xBF"
+               "demo\r\n");
+    install_probe("demo");
+    Outcome r = run();
+
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
     EXPECT_EQ(r.out, menu_report());
 }
 
@@ -65,7 +143,7 @@ TEST_F(Launcher, WaitsForTheProgramItselfNotForAnyChild)
     write_conf("demo");
     install_probe("demo");
     std::string mark = root + "/program-finished";
-    Outcome r = run({{{"PROBE_MARK", mark}}, true});
+    Outcome r = run({.env = {{"PROBE_MARK", mark}}, .stray_child = true});
 
     EXPECT_EQ(r.out, menu_report() + "mark=present\n");
 }
@@ -73,6 +151,7 @@ TEST_F(Launcher, WaitsForTheProgramItselfNotForAnyChild)
 struct FailedStart {
     const char *what;
     void (*prepare)(const std::string &program);
+    const char *reason;
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -80,42 +159,123 @@ void PrintTo(const FailedStart &c, std::ostream *os)
     *os << c.what;
 }
 
+void executable_file(const std::string &path, const std::string &bytes)
+{
+    write_file(path, bytes);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+// A copy of the probe whose PT_INTERP names `loader` instead of the system's.
+void probe_with_loader(const std::string &path, const std::string &loader)
+{
+    std::string elf = read_file(setting("PROBE"));
+    Elf64_Ehdr header;
+    std::memcpy(&header, elf.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_INTERP) {
+            ASSERT_LT(loader.size(), segment.p_filesz);
+            std::string padded = loader + std::string(segment.p_filesz - loader.size(), '\0');
+            elf.replace(segment.p_offset, segment.p_filesz, padded);
+        }
+    }
+    executable_file(path, elf);
+}
+
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
-TEST_P(FailedStarts, LeaveTheBannerAndFailedInTheLogThenTheMenu)
+TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
     write_conf("demo");
-    GetParam().prepare(dir + "/demo");
+    std::string program = dir + "/demo";
+    GetParam().prepare(program);
     Outcome r = run();
 
-    EXPECT_EQ(log(), banner(dir + "/demo") + "FAILED !\n");
+    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program + ": " +
+                         GetParam().reason + "\n");
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, FailedStarts,
-    testing::Values(FailedStart{"missing", [](const std::string &) {}},
-                    FailedStart{"not_executable",
-                                [](const std::string &program) {
-                                    fs::copy_file(setting("PROBE"), program);
-                                    fs::permissions(program,
-                                                    fs::perms::owner_read | fs::perms::owner_write);
-                                }},
-                    FailedStart{"not_a_valid_executable",
-                                [](const std::string &program) {
-                                    write_file(program, std::string("\x7f") +
-                                                            "ELF garbage, not a program\n");
-                                    fs::permissions(program, fs::perms::owner_all);
-                                }},
-                    FailedStart{"a_directory",
-                                [](const std::string &program) { fs::create_directory(program); }}),
+    testing::Values(
+        FailedStart{"missing", [](const std::string &) {}, "No such file or directory"},
+        FailedStart{"not_executable",
+                    [](const std::string &program) {
+                        fs::copy_file(setting("PROBE"), program);
+                        fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
+                    },
+                    "Permission denied"},
+        FailedStart{"a_directory",
+                    [](const std::string &program) { fs::create_directory(program); },
+                    "Permission denied"},
+        FailedStart{"not_a_valid_executable",
+                    [](const std::string &program) {
+                        executable_file(program, "\x7f"
+                                                 "ELF garbage, not a program\n");
+                    },
+                    "Exec format error"},
+        FailedStart{"an_elf_of_another_machine",
+                    [](const std::string &program) {
+                        std::string elf = read_file(setting("PROBE"));
+                        elf[18] = '\x34', elf[19] = '\x12'; // e_machine: none that exists
+                        executable_file(program, elf);
+                    },
+                    "Exec format error"},
+        FailedStart{"an_elf_whose_loader_is_missing",
+                    [](const std::string &program) {
+                        probe_with_loader(program, "/nonexistent/ld-test.so.1");
+                    },
+                    "its loader /nonexistent/ld-test.so.1 is missing"},
+        FailedStart{"a_script_whose_interpreter_is_missing",
+                    [](const std::string &program) {
+                        executable_file(program, "#!/nonexistent/sh -e\necho never\n");
+                    },
+                    "its interpreter /nonexistent/sh is missing"},
+        FailedStart{"a_script_with_windows_line_endings",
+                    [](const std::string &program) {
+                        executable_file(program, "#! /bin/sh\r\necho never\r\n");
+                    },
+                    "its interpreter /bin/sh\\r is missing (the script has Windows line endings)"}),
     [](const auto &info) { return std::string(info.param.what); });
+
+// A launcher.conf naming the launcher would start launchers without end.
+TEST_F(Launcher, NeverStartsItself)
+{
+    std::string self = dir + "/launcher.gpe";
+    fs::copy_file(setting("LAUNCHER"), self);
+    write_conf("launcher.gpe");
+    Outcome r = run({}, self);
+
+    EXPECT_EQ(log("launcher.gpe"), banner(self) + "FAILED !\nCould not start " + self +
+                                       ": it is this launcher itself\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
+
+// Too many entries to give the program its own library path: the start fails
+// with its reason and nothing is cut short.
+TEST_F(Launcher, RefusesAnEnvironmentTooLargeToEdit)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::vector<std::string> many;
+    for (int i = 0; i < 1100; ++i)
+        many.push_back("MANY_" + std::to_string(i) + "=x");
+    Outcome r = run({.raw_env = many});
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + "FAILED !\nCould not start " + dir +
+                         "/demo: Argument list too long\n");
+    EXPECT_EQ(r.out.substr(0, 5), "menu\n");
+}
 
 struct ProgramEnd {
     const char *what;
     const char *variable;
     const char *value;
+    const char *end_line;
 };
 
 void PrintTo(const ProgramEnd &c, std::ostream *os)
@@ -125,26 +285,31 @@ void PrintTo(const ProgramEnd &c, std::ostream *os)
 
 class ProgramEnds : public Launcher, public testing::WithParamInterface<ProgramEnd> {};
 
-TEST_P(ProgramEnds, AnyWayTheMenuFollows)
+TEST_P(ProgramEnds, EndTheLogWithHowAndTheMenuFollows)
 {
     write_conf("demo");
     install_probe("demo");
     std::string mark = root + "/program-finished";
     Outcome r = run({{{GetParam().variable, GetParam().value}, {"PROBE_MARK", mark}}});
 
-    EXPECT_EQ(log().rfind(banner(dir + "/demo") + probe_report(dir + "/demo", dir), 0), 0u);
+    std::string program = dir + "/demo";
+    EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n" +
+                         GetParam().end_line + "\n");
     EXPECT_EQ(r.out, menu_report() + "mark=present\n");
     EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, ProgramEnds,
-                         testing::Values(ProgramEnd{"exit_0", "PROBE_EXIT", "0"},
-                                         ProgramEnd{"exit_3", "PROBE_EXIT", "3"},
-                                         ProgramEnd{"exit_255", "PROBE_EXIT", "255"},
-                                         ProgramEnd{"segfault", "PROBE_SIGNAL", "11"},
-                                         ProgramEnd{"abort", "PROBE_SIGNAL", "6"},
-                                         ProgramEnd{"killed", "PROBE_SIGNAL", "9"}),
-                         [](const auto &info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ProgramEnds,
+    testing::Values(
+        ProgramEnd{"exit_0", "PROBE_EXIT", "0", "Program ended with exit status 0"},
+        ProgramEnd{"exit_3", "PROBE_EXIT", "3", "Program ended with exit status 3"},
+        ProgramEnd{"exit_255", "PROBE_EXIT", "255", "Program ended with exit status 255"},
+        ProgramEnd{"segfault", "PROBE_SIGNAL", "11",
+                   "Program ended by signal 11 (Segmentation fault)"},
+        ProgramEnd{"abort", "PROBE_SIGNAL", "6", "Program ended by signal 6 (Aborted)"},
+        ProgramEnd{"killed", "PROBE_SIGNAL", "9", "Program ended by signal 9 (Killed)"}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
 {
@@ -153,12 +318,14 @@ TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
     const long lines = 50000;
     run({{{"PROBE_LINES", std::to_string(lines)}}});
 
-    std::string expected = probe_log(dir + "/demo", dir);
+    std::string expected =
+        banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
     for (long i = 1; i <= lines; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
         expected += line;
     }
+    expected += exit_status_0;
     std::string got = log();
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the log differs from the lines written, in order";
@@ -192,6 +359,8 @@ class BadSettingsRuns : public Launcher, public testing::WithParamInterface<BadS
 
 TEST_P(BadSettingsRuns, StartNothingTouchNoLogAndReturnToTheMenu)
 {
+    if (std::string(GetParam().what) == "unreadable" && geteuid() == 0)
+        GTEST_SKIP() << "root reads an unreadable file; the suite's unprivileged run covers it";
     install_probe("demo");
     write_file(dir + "/demo_launcher.log", "an earlier run\n");
     GetParam().prepare(dir);
@@ -215,9 +384,6 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string &dir) {
                         write_file(dir + "/launcher.conf", "demo\n");
                         fs::permissions(dir + "/launcher.conf", fs::perms::none);
-                        if (geteuid() == 0) // root reads it anyway: use a directory instead
-                            fs::remove(dir + "/launcher.conf"),
-                                fs::create_directory(dir + "/launcher.conf");
                     },
                     "Could not read launcher.conf"},
         BadSettings{"empty", [](const std::string &dir) { write_file(dir + "/launcher.conf", ""); },
@@ -234,7 +400,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string &dir) {
                         write_file(dir + "/launcher.conf", std::string("demo\0x\n", 7));
                     },
-                    "Program name in launcher.conf holds a zero byte"}),
+                    "Program name in launcher.conf holds a zero byte"},
+        BadSettings{"a_zero_byte_then_demo",
+                    [](const std::string &dir) {
+                        write_file(dir + "/launcher.conf", std::string("\0demo\n", 6));
+                    },
+                    "Program name in launcher.conf holds a zero byte"},
+        BadSettings{"a_fifo_nobody_writes",
+                    [](const std::string &dir) {
+                        ASSERT_EQ(mkfifo((dir + "/launcher.conf").c_str(), 0644), 0);
+                    },
+                    "Could not read launcher.conf"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(Launcher, StartsAProgramPathOf99Bytes)
@@ -274,7 +450,8 @@ TEST_F(Launcher, TheDemoFindsItsLibraryOnlyThroughCorvelane)
     std::string program = dir + "/demo";
     EXPECT_EQ(log(), banner(program) + "demo started as " + program +
                          "\ndemo: this line went to standard error\n"
-                         "demo: hello from libgreeting.so in ./Corvelane\n");
+                         "demo: hello from libgreeting.so in ./Corvelane\n" +
+                         exit_status_0);
     EXPECT_EQ(r.out, menu_report());
 }
 

@@ -2,6 +2,10 @@
 // it, and what the program does.
 #include "launcher_run.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 namespace {
 
 class Faults : public Launcher {
@@ -36,8 +40,23 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     fs::create_directory(dir + "/demo_launcher.log");
     Outcome r = run();
 
-    EXPECT_EQ(r.out,
-              banner(program) + probe_report(program, dir, "0 1 2", "apart") + menu_report());
+    Received apart;
+    apart.streams = "apart";
+    apart.flags = "write-only";
+    EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report());
+    EXPECT_EQ(r.err, "probe stderr\n");
+}
+
+// Opening a FIFO nobody reads would wait for ever; one that is read is no log.
+TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
+{
+    ASSERT_EQ(mkfifo((dir + "/demo_launcher.log").c_str(), 0644), 0);
+    Outcome r = run();
+
+    Received apart;
+    apart.streams = "apart";
+    apart.flags = "write-only";
+    EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report());
     EXPECT_EQ(r.err, "probe stderr\n");
 }
 
@@ -69,16 +88,18 @@ TEST_F(Faults, TensOfMebibytesOnBothStreamsAtOnceAllLandInOrder)
     run({.env = {{"PROBE_FLOOD", std::to_string(bytes)}}});
 
     std::string got = log();
-    std::string head = probe_log(program, dir);
+    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
     ASSERT_EQ(got.substr(0, head.size()), head);
-    EXPECT_EQ(got.size(), head.size() + 2 * lines * 12);
-    expect_numbered_lines(got, head.size(), lines);
+    ASSERT_EQ(got.size(), head.size() + 2 * lines * 12 + exit_status_0.size());
+    EXPECT_EQ(got.substr(got.size() - exit_status_0.size()), exit_status_0);
+    expect_numbered_lines(got.substr(0, got.size() - exit_status_0.size()), head.size(), lines);
 }
 
 struct ClosedStreams {
     const char *what;
     std::vector<int> closed;
     const char *program_descriptors;
+    const char *input;
 };
 
 void PrintTo(const ClosedStreams &c, std::ostream *os)
@@ -96,26 +117,33 @@ TEST_P(StartedWithoutStreams, TheProgramStillWritesBothIntoTheLog)
     std::string menu_file = root + "/menu-report";
     Outcome r = run({.env = {{"MENU_REPORT", menu_file}}, .closed = GetParam().closed});
 
-    EXPECT_EQ(log(), probe_log(program, dir, GetParam().program_descriptors));
+    Received received;
+    received.descriptors = GetParam().program_descriptors;
+    received.input = GetParam().input;
+    EXPECT_EQ(log(), probe_log(program, dir, received));
     std::string menu_dir = setting("STANDIN_MENU_DIR");
     EXPECT_EQ(read_file(menu_file).rfind("menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\n", 0), 0u);
     EXPECT_EQ(r.status, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, StartedWithoutStreams,
-                         testing::Values(ClosedStreams{"all_three", {0, 1, 2}, "1 2"},
-                                         ClosedStreams{"stdin", {0}, "1 2"},
-                                         ClosedStreams{"stdout", {1}, "0 1 2"},
-                                         ClosedStreams{"stderr", {2}, "0 1 2"},
-                                         ClosedStreams{"stdout_and_stderr", {1, 2}, "0 1 2"}),
+                         testing::Values(ClosedStreams{"all_three", {0, 1, 2}, "1 2", "closed"},
+                                         ClosedStreams{"stdin", {0}, "1 2", "closed"},
+                                         ClosedStreams{"stdout", {1}, "0 1 2", "/dev/null"},
+                                         ClosedStreams{"stderr", {2}, "0 1 2", "/dev/null"},
+                                         ClosedStreams{
+                                             "stdout_and_stderr", {1, 2}, "0 1 2", "/dev/null"}),
                          [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(Faults, KeyboardSignalsToTheWholeGroupEndTheProgramNotTheLauncher)
 {
-    for (int sig : {SIGINT, SIGQUIT}) {
+    const std::pair<int, const char *> signals[] = {{SIGINT, "Interrupt"}, {SIGQUIT, "Quit"}};
+    for (auto [sig, text] : signals) {
         Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(sig)}}});
 
-        EXPECT_EQ(log(), probe_log(program, dir)) << sig;
+        EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n" +
+                             "Program ended by signal " + std::to_string(sig) + " (" + text +
+                             ")\n");
         EXPECT_EQ(r.out, menu_report()) << sig;
         EXPECT_EQ(r.status, 0) << sig;
     }
@@ -150,16 +178,202 @@ TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
     Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
                      .ignored = {SIGINT, SIGCHLD}});
 
-    std::string ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD);
-    EXPECT_EQ(log(), probe_log(program, dir, "0 1 2", ignored));
-    EXPECT_EQ(r.out, menu_report("LD_LIBRARY_PATH unset", ignored) + "mark=present\n");
+    Received received;
+    received.ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD);
+    EXPECT_EQ(log(), probe_log(program, dir, received));
+    Received menu = menu_received();
+    menu.ignored = received.ignored;
+    EXPECT_EQ(r.out, menu_report(menu) + "mark=present\n");
+}
+
+// The launcher blocks nothing for good, and standard input is not its to change.
+TEST_F(Faults, TheSignalMaskAndStandardInputAreHandedOnAsTheyCame)
+{
+    std::string input = root + "/input";
+    write_file(input, "for the program\n");
+    Outcome r = run({.blocked = {SIGHUP, SIGUSR1, SIGTERM}, .input = input});
+
+    Received received;
+    received.input = input;
+    received.blocked =
+        std::to_string(SIGHUP) + " " + std::to_string(SIGUSR1) + " " + std::to_string(SIGTERM);
+    EXPECT_EQ(log(), probe_log(program, dir, received));
+    Received menu = menu_received();
+    menu.input = received.input;
+    menu.blocked = received.blocked;
+    EXPECT_EQ(r.out, menu_report(menu));
 }
 
 TEST_F(Faults, AChildTheProgramLeavesBehindDoesNotHoldBackTheMenu)
 {
-    Outcome r = run({.env = {{"PROBE_ORPHAN", "1"}, {"PROBE_MARK", mark}}});
+    std::string release = root + "/release";
+    Outcome r = run({.env = {{"PROBE_ORPHAN", release}, {"PROBE_MARK", mark}}});
 
     EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
+    write_file(release, "");
+}
+
+// Children of the program may write on after its end: the end line follows the
+// program's own lines, stays whole, and the menu does not wait for them.
+TEST_F(Faults, ChildrenWritingOnNeitherOverwriteTheEndLineNorHoldBackTheMenu)
+{
+    Outcome r = run({.env = {{"PROBE_WRITER", root}}});
+    EXPECT_EQ(r.out, menu_report());
+    write_file(root + "/stop", "");
+    for (int tries = 0; tries < 60000 && !fs::exists(root + "/stopped"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::string got = log();
+    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    ASSERT_EQ(got.substr(0, head.size()), head);
+    std::istringstream rest(got.substr(head.size()));
+    long end_lines = 0, next_writer = 1, broken = 0;
+    for (std::string line; std::getline(rest, line);) {
+        if (line + "\n" == exit_status_0)
+            ++end_lines;
+        else if (line == "writer " + [&] {
+                     char number[16];
+                     std::snprintf(number, sizeof number, "%09ld", next_writer);
+                     return std::string(number);
+                 }())
+            ++next_writer;
+        else
+            ++broken;
+    }
+    EXPECT_EQ(end_lines, 1);
+    EXPECT_EQ(broken, 0) << "lines overwritten or mixed";
+}
+
+// A script that reopens its output (bash and dash reopen /dev/stdout) gets a
+// second open file of the log: it must append, not write over the banner.
+TEST_F(Faults, AScriptReopeningItsOutputOverwritesNothing)
+{
+    fs::remove(program);
+    write_file(program, "#!/bin/sh\necho one\necho two >> /dev/stdout\necho three\n");
+    fs::permissions(program, fs::perms::owner_all);
+    run();
+
+    EXPECT_EQ(log(), banner(program) + "one\ntwo\nthree\n" + exit_status_0);
+}
+
+// A helper left running by the previous run still holds that run's log open,
+// at its old offset: its lines must land after the new run's, not over them.
+TEST_F(Faults, AHelperOfThePreviousRunOverwritesNothingOfTheNext)
+{
+    std::string first = root + "/first";
+    fs::create_directory(first);
+    run({.env = {{"PROBE_LATE_WRITER", first}}});
+    const long lines = 500;
+    run({.env = {{"PROBE_LINES", std::to_string(lines)}, {"PROBE_RELEASE", first}}});
+
+    std::string expected = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    for (long i = 1; i <= lines; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
+        expected += line;
+    }
+    for (long i = 1; i <= 2000; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "late %09ld\n", i);
+        expected += line;
+    }
+    expected += exit_status_0;
+    EXPECT_TRUE(log() == expected) << "lines of the new run lost or out of place";
+}
+
+// Past the file-size limit, writes fail with EFBIG and SIGXFSZ would kill the
+// writer: the launcher must go on to the program and the menu regardless.
+TEST_F(Faults, AFileSizeLimitNeverKeepsTheMenuAway)
+{
+    std::string started = root + "/program-started", menu_started = root + "/menu-started";
+    fs::remove(dir + "/launcher.conf"); // the launcher's own line meets the limit
+    run({.env = {{"MENU_STARTED", menu_started}}, .file_size_limit = 0});
+    EXPECT_TRUE(fs::exists(menu_started)) << "the menu was not started";
+
+    write_conf("demo\n");
+    fs::remove(menu_started);
+    const rlim_t limit = 20; // the banner meets the limit
+    run({.env = {{"PROBE_STARTED", started}, {"MENU_STARTED", menu_started}},
+         .file_size_limit = limit});
+    EXPECT_EQ(log(), banner(program).substr(0, limit));
+    EXPECT_TRUE(fs::exists(started)) << "the program was not started";
+    EXPECT_TRUE(fs::exists(menu_started)) << "the menu was not started";
+}
+
+// The child that the launcher was started with, still running, holds the
+// menu back on no path.
+TEST_F(Faults, AChildStillRunningThatTheLauncherInheritedHoldsTheMenuBackOnNoPath)
+{
+    Outcome ran = run({.stray_child_runs = true});
+    EXPECT_EQ(ran.out, menu_report()) << "a program that ran";
+
+    fs::remove(program);
+    Outcome failed = run({.stray_child_runs = true});
+    EXPECT_EQ(failed.out, menu_report()) << "a failed start";
+
+    Outcome no_fork = run({.env = {{"ASAN_OPTIONS", "detect_leaks=0"}},
+                           .stray_child_runs = true,
+                           .via = {setting("NO_FORK")}});
+    EXPECT_EQ(no_fork.out, menu_report()) << "no process can be created";
+
+    fs::remove(dir + "/launcher.conf");
+    Outcome no_settings = run({.stray_child_runs = true});
+    EXPECT_EQ(no_settings.out, "Could not read launcher.conf\n" + menu_report())
+        << "settings that fail";
+}
+
+TEST_F(Faults, MakesTheLogWithMode0666LessTheUmask)
+{
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        fs::remove(dir + "/demo_launcher.log");
+        run({.umask = mask});
+        struct stat file;
+        ASSERT_EQ(stat((dir + "/demo_launcher.log").c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(log(), probe_log(program, dir)) << "write-only and append";
+    }
+}
+
+// The menu cannot be started and nobody reads the launcher's output: it must
+// still end with its status, not be killed by its own write.
+TEST_F(Faults, AFailedMenuWithOutputNobodyReadsEndsWithStatusOne)
+{
+    if (fs::exists("/usr/gp2x/gp2xmenu"))
+        GTEST_SKIP() << "this machine has a device menu";
+    Outcome r = run({.broken_stdout = true}, setting("PRODUCTION_LAUNCHER"));
+    EXPECT_EQ(r.status, 1);
+}
+
+// The log and what the program saved must be on the card when the menu is
+// back: the sync comes after the program's end and before the menu's start.
+TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
+{
+    std::string trace = root + "/trace";
+    Outcome r = run(
+        {.via = {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,sync,execve", "-o", trace}});
+    ASSERT_EQ(r.out, menu_report());
+
+    // The launcher's own process is the one that becomes the menu.
+    std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
+    std::smatch found;
+    std::string lines = read_file(trace);
+    ASSERT_TRUE(std::regex_search(lines, found, std::regex("(\\d+) +execve\\(\"" + menu + "\"")));
+    std::string launcher = found[1];
+    std::vector<std::string> events;
+    std::istringstream in(lines);
+    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"), sync("sync\\(\\) += 0"),
+        menu_start("execve\\(\"" + menu + "\"");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(launcher + " ", 0) != 0)
+            continue;
+        if (std::regex_search(line, ended_wait))
+            events.push_back("wait4");
+        else if (std::regex_search(line, sync))
+            events.push_back("sync");
+        else if (std::regex_search(line, menu_start))
+            events.push_back("execve of the menu");
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"wait4", "sync", "execve of the menu"})) << lines;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,34 +79,67 @@ inline std::vector<std::string> listing(const fs::path &dir)
     return names;
 }
 
+// What a process started by the launcher reports of what it received.
+struct Received {
+    std::string libraries = "LD_LIBRARY_PATH=./Corvelane\n"; // one line a setting
+    std::string descriptors = "0 1 2";
+    std::string streams = "shared";
+    std::string flags = "write-only append";
+    std::string input = "/dev/null";
+    std::string ignored, blocked;
+};
+
+inline std::string received_lines(const Received &r)
+{
+    return r.libraries + "fds=" + r.descriptors + "\nstreams=" + r.streams + "\nflags=" + r.flags +
+           "\nstdin=" + r.input + "\nignored=" + r.ignored + "\nblocked=" + r.blocked + "\n";
+}
+
+const std::string exit_status_0 = "Program ended with exit status 0\n";
+
 // What the probe writes first, when started as `program_path` from `dir`.
 inline std::string probe_report(const std::string &program_path, const std::string &dir,
-                                const std::string &descriptors = "0 1 2",
-                                const std::string &streams = "shared",
-                                const std::string &ignored = "")
+                                const Received &received = {})
 {
-    return "probe\nargc=1\nargv0=" + program_path + "\ncwd=" + dir +
-           "\nLD_LIBRARY_PATH=./Corvelane\nfds=" + descriptors + "\nstreams=" + streams +
-           "\nignored=" + ignored + "\n";
+    return "probe\nargc=1\nargv0=" + program_path + "\ncwd=" + dir + "\n" +
+           received_lines(received);
 }
 
 // The whole log of a run in which the probe, started as `program_path` from
-// `dir`, did nothing but report.
+// `dir`, did nothing but report, and ended with status 0.
 inline std::string probe_log(const std::string &program_path, const std::string &dir,
-                             const std::string &descriptors = "0 1 2",
-                             const std::string &ignored = "")
+                             const Received &received = {})
 {
-    return banner(program_path) + probe_report(program_path, dir, descriptors, "shared", ignored) +
-           "probe stderr\n";
+    return banner(program_path) + probe_report(program_path, dir, received) + "probe stderr\n" +
+           exit_status_0;
+}
+
+// What the menu receives from a launcher started as the tests start it.
+inline Received menu_received()
+{
+    Received menu;
+    menu.libraries = "LD_LIBRARY_PATH unset\n";
+    menu.streams = "apart";
+    menu.flags = "write-only";
+    return menu;
 }
 
 // What the stand-in menu writes when the launcher has become it.
-inline std::string menu_report(const std::string &libraries = "LD_LIBRARY_PATH unset",
-                               const std::string &ignored = "")
+inline std::string menu_report(const Received &received = menu_received())
 {
     std::string menu_dir = setting("STANDIN_MENU_DIR");
-    return "menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\ncwd=" + menu_dir + "\n" + libraries +
-           "\nfds=0 1 2\nstreams=apart\nignored=" + ignored + "\n";
+    return "menu\nargc=1\nargv0=" + menu_dir + "/gp2xmenu\ncwd=" + menu_dir + "\n" +
+           received_lines(received);
+}
+
+// The entries of an environment written by the probe or the menu.
+inline std::vector<std::string> environment_in(const fs::path &file)
+{
+    std::vector<std::string> entries;
+    std::string bytes = read_file(file);
+    for (size_t at = 0, end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+        entries.push_back(bytes.substr(at, end - at));
+    return entries;
 }
 
 struct Outcome {
@@ -116,11 +150,17 @@ struct Outcome {
 
 struct RunOptions {
     std::map<std::string, std::optional<std::string>> env; // nullopt unsets
-    bool stray_child = false;     // leave the launcher a child of its own to inherit
-    std::vector<int> closed;      // standard streams the launcher is started without
-    bool broken_stdout = false;   // standard output a pipe that nobody reads
-    bool directory_gone = false;  // the current directory removed under the launcher
-    std::vector<int> ignored;     // signals the launcher is started ignoring
+    std::vector<std::string> raw_env; // entries added as they stand, repeats and all
+    bool stray_child = false;         // leave the launcher a child of its own to inherit
+    bool stray_child_runs = false;    // ... one that is still running, not one that ended
+    std::vector<int> closed;          // standard streams the launcher is started without
+    bool broken_stdout = false;       // standard output a pipe that nobody reads
+    bool directory_gone = false;      // the current directory removed under the launcher
+    std::vector<int> ignored;         // signals the launcher is started ignoring
+    std::vector<int> blocked;         // signals the launcher is started blocking
+    std::string input = "/dev/null";  // its standard input
+    std::optional<mode_t> umask;      // its file mode creation mask
+    std::optional<rlim_t> file_size_limit;
     std::vector<std::string> via; // a command that starts the launcher (and its runner)
 };
 
@@ -134,7 +174,7 @@ struct RunOptions {
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     if (chdir(where.c_str()) != 0 || (options.directory_gone && rmdir(where.c_str()) != 0))
         _exit(126);
-    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(options.input.c_str(), O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
     dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
     close_range(3, ~0u, 0);
@@ -150,14 +190,34 @@ struct RunOptions {
     }
     for (int sig : options.ignored)
         signal(sig, SIG_IGN);
-    if (options.stray_child && fork() == 0)
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int sig : options.blocked)
+        sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    if (options.umask)
+        umask(*options.umask);
+    if (options.file_size_limit) {
+        rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if ((options.stray_child || options.stray_child_runs) && fork() == 0) {
+        if (options.stray_child_runs)
+            pause(); // until the test ends its group
         _exit(0);
-    std::vector<char *> argv;
+    }
+    std::vector<char *> argv, envp;
     argv.reserve(command.size() + 1);
     for (auto &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    execv(argv[0], argv.data());
+    for (char **entry = environ; *entry != nullptr; ++entry)
+        envp.push_back(*entry);
+    std::vector<std::string> raw = options.raw_env;
+    for (auto &entry : raw)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
 
@@ -169,7 +229,12 @@ protected:
         dir = root + "/card";
         fs::create_directory(dir);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override
+    {
+        for (pid_t group : groups)
+            kill(-group, SIGKILL); // whatever the runs left behind
+        fs::remove_all(root);
+    }
 
     void install_probe(const std::string &name)
     {
@@ -201,6 +266,7 @@ protected:
         pid_t pid = fork();
         if (pid == 0)
             become_launcher(where, options, out, err, command);
+        groups.push_back(pid);
 
         int status = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -224,4 +290,5 @@ protected:
     }
 
     std::string root, dir;
+    std::vector<pid_t> groups; // of the launchers run, each its own process group
 };

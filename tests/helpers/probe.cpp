@@ -1,14 +1,22 @@
 // The program that the tests have the launcher start. It writes what it received
 // into its standard output (the log), then does what its environment asks:
-//   PROBE_STARTED=PATH   create PATH first of all, before writing anything
-//   PROBE_LINES=N        write N numbered lines, alternately to stdout and stderr
-//   PROBE_FLOOD=BYTES    write BYTES of numbered lines to stdout and, from a second
-//                        process at the same time, as many to stderr
-//   PROBE_ORPHAN=1       leave behind a child that does what PROBE_MARK asks, seconds later
-//   PROBE_MARK=PATH      sleep a little, then create PATH as its very last act
-//   PROBE_GROUP_SIGNAL=N send signal N to its whole process group
-//   PROBE_SIGNAL=N       end by signal N
-//   PROBE_EXIT=N         end with status N
+//   PROBE_STARTED=PATH     create PATH first of all, before writing anything
+//   PROBE_ENVIRONMENT=PATH write its environment to PATH, each entry ended by a zero
+//   PROBE_LINES=N          write N numbered lines, alternately to stdout and stderr
+//   PROBE_FLOOD=BYTES      write BYTES of numbered lines to stdout and, from a second
+//                          process at the same time, as many to stderr
+//   PROBE_LATE_WRITER=DIR  leave behind a child that, once DIR/go exists, writes
+//                          numbered "late" lines to stdout, then creates DIR/done
+//   PROBE_RELEASE=DIR      create DIR/go, then wait until DIR/done exists
+//   PROBE_WRITER=DIR       leave behind a child that writes numbered "writer" lines
+//                          to stdout until DIR/stop exists, then creates DIR/stopped
+//   PROBE_ORPHAN=PATH      leave behind a child that, once PATH exists, does what
+//                          PROBE_MARK asks
+//   PROBE_MARK=PATH        sleep a little, then create PATH as its very last act
+//   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
+//   PROBE_SIGNAL=N         end by signal N
+//   PROBE_EXIT=N           end with status N
+// Every wait for a file gives up after a minute, so that no probe outlives a test.
 #include "process_report.h"
 
 #include <fcntl.h>
@@ -17,16 +25,24 @@
 #include <time.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
-void numbered_lines(int fd, char tag, long from, long to)
+const long late_lines = 2000;
+
+std::string numbered_line(const char *tag, long i)
+{
+    char line[32];
+    int length = std::snprintf(line, sizeof line, "%s %09ld\n", tag, i);
+    return std::string(line, length);
+}
+
+void numbered_lines(int fd, const char *tag, long from, long to)
 {
     std::string batch;
     for (long i = from; i <= to; ++i) {
-        char line[32];
-        int length = std::snprintf(line, sizeof line, "%c %09ld\n", tag, i);
-        batch.append(line, length);
+        batch += numbered_line(tag, i);
         if (batch.size() >= 60000 || i == to) {
             write_all(fd, batch);
             batch.clear();
@@ -38,21 +54,45 @@ void flood(long bytes)
 {
     const long lines = bytes / 12; // "o 000000001\n"
     pid_t second = fork();
-    numbered_lines(second == 0 ? 2 : 1, second == 0 ? 'e' : 'o', 1, lines);
+    numbered_lines(second == 0 ? 2 : 1, second == 0 ? "e" : "o", 1, lines);
     if (second == 0)
         _exit(0);
     waitpid(second, nullptr, 0);
 }
 
-void touch(const char *path)
+void touch(const std::string &path)
 {
-    close(open(path, O_WRONLY | O_CREAT, 0644));
+    close(open(path.c_str(), O_WRONLY | O_CREAT, 0644));
 }
 
-void mark_later(const char *mark, timespec pause)
+bool exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+void pause_for(timespec pause)
 {
     nanosleep(&pause, nullptr);
-    touch(mark);
+}
+
+// Waits until `path` exists, or a minute has passed; tells which.
+bool wait_for(const std::string &path)
+{
+    for (int tries = 0; tries < 60000; ++tries) {
+        if (exists(path))
+            return true;
+        pause_for({0, 1000000L});
+    }
+    return false;
+}
+
+// Runs `job` in a child that the probe leaves behind.
+template <typename Job> void leave_behind(Job job)
+{
+    if (fork() == 0) {
+        job();
+        _exit(0);
+    }
 }
 
 } // namespace
@@ -63,20 +103,43 @@ int main(int argc, char **argv)
         touch(started);
     write_all(1, "probe\n" + process_report(argc, argv));
     write_all(2, "probe stderr\n");
+    if (const char *path = std::getenv("PROBE_ENVIRONMENT"))
+        write_environment(path);
 
     if (const char *lines = std::getenv("PROBE_LINES")) {
         long count = std::atol(lines);
         for (long i = 1; i <= count; ++i)
-            numbered_lines(i % 2 ? 1 : 2, i % 2 ? 'o' : 'e', i, i);
+            numbered_lines(i % 2 ? 1 : 2, i % 2 ? "o" : "e", i, i);
     }
     if (const char *bytes = std::getenv("PROBE_FLOOD"))
         flood(std::atol(bytes));
+    if (const char *dir = std::getenv("PROBE_LATE_WRITER"))
+        leave_behind([dir = std::string(dir)] {
+            if (wait_for(dir + "/go"))
+                numbered_lines(1, "late", 1, late_lines);
+            touch(dir + "/done");
+        });
+    if (const char *dir = std::getenv("PROBE_RELEASE")) {
+        touch(std::string(dir) + "/go");
+        wait_for(std::string(dir) + "/done");
+    }
+    if (const char *dir = std::getenv("PROBE_WRITER"))
+        leave_behind([dir = std::string(dir)] {
+            for (long i = 1; i < 10000000 && !exists(dir + "/stop"); ++i) {
+                write_all(1, numbered_line("writer", i));
+                pause_for({0, 100000L});
+            }
+            touch(dir + "/stopped");
+        });
     if (const char *mark = std::getenv("PROBE_MARK")) {
-        if (!std::getenv("PROBE_ORPHAN"))
-            mark_later(mark, {0, 300000000L});
-        else if (fork() == 0) {
-            mark_later(mark, {10, 0}); // long past any sync the launcher waits for
-            _exit(0);
+        if (const char *release = std::getenv("PROBE_ORPHAN"))
+            leave_behind([release = std::string(release), mark = std::string(mark)] {
+                if (wait_for(release))
+                    touch(mark);
+            });
+        else {
+            pause_for({0, 300000000L});
+            touch(mark);
         }
     }
     if (const char *number = std::getenv("PROBE_GROUP_SIGNAL"))

@@ -1,0 +1,235 @@
+// The interpreter a program file asks for, read from untrusted bytes, and the
+// reason given for a failed start, as tables of cases.
+#include "interpreter.h"
+#include "test_directories.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An ELF file of either class and byte order, with a PT_LOAD and then a
+// PT_INTERP header naming `loader` (its bytes taken as they are given).
+struct Elf {
+    bool wide = false, big_endian = false;
+    std::string loader = std::string("/lib/ld-linux.so.3") + '\0';
+    int header_size_change = 0;  // to e_phentsize
+    int headers = 2;             // e_phnum
+    uint64_t headers_offset = 0; // e_phoff, 0 for right after the ELF header
+    uint64_t loader_offset = 0;  // p_offset of PT_INTERP, 0 for its place
+};
+
+void put(std::string &bytes, size_t at, uint64_t value, size_t size, bool big)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes[at + (big ? size - 1 - i : i)] = char((value >> (8 * i)) & 0xff);
+}
+
+std::string elf_file(const Elf &e)
+{
+    const size_t header = e.wide ? 64 : 52, entry = e.wide ? 56 : 32, word = e.wide ? 8 : 4;
+    const size_t loader_at = header + 2 * entry;
+    std::string bytes(loader_at + e.loader.size(), '\0');
+    bytes.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    bytes[4] = e.wide ? 2 : 1;
+    bytes[5] = e.big_endian ? 2 : 1;
+    bytes[6] = 1;
+    put(bytes, 16, 2, 2, e.big_endian); // ET_EXEC
+    put(bytes, e.wide ? 32 : 28, e.headers_offset ? e.headers_offset : header, word, e.big_endian);
+    put(bytes, e.wide ? 54 : 42, entry + e.header_size_change, 2, e.big_endian);
+    put(bytes, e.wide ? 56 : 44, e.headers, 2, e.big_endian);
+    for (size_t i = 0; i < 2; ++i) {
+        size_t at = header + i * entry;
+        put(bytes, at, i == 0 ? 1 : 3, 4, e.big_endian); // PT_LOAD, PT_INTERP
+        if (i == 1) {
+            put(bytes, at + (e.wide ? 8 : 4), e.loader_offset ? e.loader_offset : loader_at, word,
+                e.big_endian);
+            put(bytes, at + (e.wide ? 32 : 16), e.loader.size(), word, e.big_endian);
+        }
+    }
+    bytes.replace(loader_at, e.loader.size(), e.loader);
+    return bytes;
+}
+
+Elf wide(Elf e)
+{
+    e.wide = true;
+    return e;
+}
+
+Elf big_endian(Elf e)
+{
+    e.big_endian = true;
+    return e;
+}
+
+struct InterpreterCase {
+    const char *what;
+    std::string file;
+    interpreter_kind kind;
+    std::string interpreter;
+};
+
+const std::string long_path = "/" + std::string(254, 'l'); // 255 bytes and its zero fit
+
+Elf with_loader(const std::string &loader)
+{
+    Elf e;
+    e.loader = loader;
+    return e;
+}
+
+Elf with_headers(int headers, int size_change = 0)
+{
+    Elf e;
+    e.headers = headers;
+    e.header_size_change = size_change;
+    return e;
+}
+
+Elf at_offsets(uint64_t headers, uint64_t loader)
+{
+    Elf e;
+    e.wide = true;
+    e.headers_offset = headers;
+    e.loader_offset = loader;
+    return e;
+}
+
+const InterpreterCase interpreter_cases[] = {
+    {"elf32 little-endian", elf_file({}), ELF_LOADER, "/lib/ld-linux.so.3"},
+    {"elf32 big-endian", elf_file(big_endian({})), ELF_LOADER, "/lib/ld-linux.so.3"},
+    {"elf64 little-endian", elf_file(wide({})), ELF_LOADER, "/lib/ld-linux.so.3"},
+    {"elf64 big-endian", elf_file(big_endian(wide({}))), ELF_LOADER, "/lib/ld-linux.so.3"},
+    {"loader of 255 bytes", elf_file(with_loader(long_path + '\0')), ELF_LOADER, long_path},
+    {"loader of 256 bytes", elf_file(with_loader(long_path + "l" + '\0')), NO_INTERPRETER, ""},
+    {"loader without its zero", elf_file(with_loader("/lib/ld.so")), NO_INTERPRETER, ""},
+    {"empty loader", elf_file(with_loader(std::string(2, '\0'))), NO_INTERPRETER, ""},
+    {"no PT_INTERP among the headers", elf_file(with_headers(1)), NO_INTERPRETER, ""},
+    {"headers of the wrong size", elf_file(with_headers(2, 4)), NO_INTERPRETER, ""},
+    {"too many headers", elf_file(with_headers(60000)), NO_INTERPRETER, ""},
+    {"headers past the end", elf_file(at_offsets(10000, 0)), NO_INTERPRETER, ""},
+    {"headers beyond 4 GiB", elf_file(at_offsets(1ULL << 32, 0)), NO_INTERPRETER, ""},
+    {"loader beyond 4 GiB", elf_file(at_offsets(0, (1ULL << 32) + 200)), NO_INTERPRETER, ""},
+    {"loader at 2 GiB", elf_file(at_offsets(0, 0x80000000ULL)), NO_INTERPRETER, ""},
+    {"truncated in the header", elf_file({}).substr(0, 40), NO_INTERPRETER, ""},
+    {"truncated in the loader", elf_file({}).substr(0, 52 + 64 + 4), NO_INTERPRETER, ""},
+    {"elf of no known class",
+     "\x7f"
+     "ELF\x03\x01" +
+         std::string(100, '\0'),
+     NO_INTERPRETER, ""},
+    {"only the magic",
+     "\x7f"
+     "ELF",
+     NO_INTERPRETER, ""},
+    {"script", "#!/bin/sh\necho hi\n", SCRIPT_INTERPRETER, "/bin/sh"},
+    {"script with blanks and an argument", "#! \t/usr/bin/env  python3\n", SCRIPT_INTERPRETER,
+     "/usr/bin/env"},
+    {"script with Windows line endings", "#!/bin/sh\r\necho hi\r\n", SCRIPT_INTERPRETER,
+     "/bin/sh\r"},
+    {"script without a newline", "#!/bin/sh", SCRIPT_INTERPRETER, "/bin/sh"},
+    {"script whose word fills the line", "#!/" + std::string(253, 'w'), NO_INTERPRETER, ""},
+    {"script whose word ends the line", "#!/" + std::string(251, 'w') + "\n", SCRIPT_INTERPRETER,
+     "/" + std::string(251, 'w')},
+    {"script with no word", "#!   \n", NO_INTERPRETER, ""},
+    {"just #!", "#!", NO_INTERPRETER, ""},
+    {"empty file", "", NO_INTERPRETER, ""},
+    {"text", "echo hi\n", NO_INTERPRETER, ""},
+};
+
+void PrintTo(const InterpreterCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ReadInterpreter : public testing::TestWithParam<InterpreterCase> {};
+
+TEST_P(ReadInterpreter, FindsWhatTheFileAsksForOrNothing)
+{
+    const InterpreterCase &c = GetParam();
+    int file = memfd_create("program", 0);
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(write(file, c.file.data(), c.file.size()), ssize_t(c.file.size()));
+    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+    char interpreter[INTERPRETER_SIZE + 1];
+    std::memset(interpreter, '#', sizeof interpreter);
+    EXPECT_EQ(read_interpreter(file, interpreter), c.kind);
+    if (c.kind != NO_INTERPRETER)
+        EXPECT_EQ(std::string(interpreter), c.interpreter);
+    EXPECT_EQ(interpreter[INTERPRETER_SIZE], '#') << "written past the buffer";
+    close(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReadInterpreter, testing::ValuesIn(interpreter_cases));
+
+class FailureReason : public testing::Test {
+protected:
+    void SetUp() override { root = make_temporary_directory("reason"); }
+    void TearDown() override { fs::remove_all(root); }
+    std::string program(const std::string &bytes)
+    {
+        std::string path = root + "/program";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string reason(const std::string &path, int error)
+    {
+        char text[REASON_SIZE + 1];
+        text[REASON_SIZE] = '#';
+        failure_reason(path.c_str(), error, text);
+        EXPECT_EQ(text[REASON_SIZE], '#') << "written past the buffer";
+        return text;
+    }
+    std::string root;
+};
+
+TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
+{
+    EXPECT_EQ(
+        reason(program(elf_file(with_loader("/nowhere/ld.so" + std::string(1, '\0')))), ENOENT),
+        "its loader /nowhere/ld.so is missing");
+    EXPECT_EQ(reason(program("#!/nowhere/sh\n"), ENOENT), "its interpreter /nowhere/sh is missing");
+    EXPECT_EQ(reason(program("#!/nowhere/sh\r\n"), ENOENT),
+              "its interpreter /nowhere/sh\\r is missing (the script has Windows line endings)");
+    std::string longest = "#!/" + std::string(251, 'w') + "\r\n";
+    EXPECT_EQ(reason(program(longest), ENOENT),
+              "its interpreter /" + std::string(251, 'w') +
+                  "\\r is missing (the script has Windows line endings)");
+}
+
+TEST_F(FailureReason, IsTheSystemsTextOtherwise)
+{
+    const struct {
+        const char *what;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"the file itself missing", root + "/nothing", ENOENT},
+        {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
+        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), EACCES},
+        {"a file that asks for nothing", program("plain text\n"), ENOENT},
+        {"a directory", root, ENOENT},
+        {"exec format",
+         program("\x7f"
+                 "ELF"),
+         ENOEXEC},
+        {"too long", program("x"), E2BIG},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reason(c.path, c.error), std::strerror(c.error)) << c.what;
+}
+
+} // namespace
