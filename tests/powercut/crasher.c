@@ -7,9 +7,10 @@ int main(void)
 {
     dprintf(STDOUT_FILENO, "crasher: about to crash\n");
     dprintf(STDERR_FILENO, "crasher: on stderr\n");
-    /* A volatile pointer, so that the compiler cannot turn the store into a trap
-       instruction, which would end the game by another signal. */
-    int *volatile nowhere = 0;
+    /* Volatile both, so that the compiler neither drops the store nor turns it
+       into a trap instruction, which would end the game by another signal. */
+    volatile int *volatile nowhere = 0;
+    /* cppcheck-suppress nullPointer */
     *nowhere = 1;
     return 0;
 }

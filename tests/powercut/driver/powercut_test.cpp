@@ -36,12 +36,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 // A boot to the menu takes about 6 s on an idle machine; CI's is shared.
-constexpr auto boot_limit = 120s;
-constexpr auto tool_limit = 30s;
+constexpr std::chrono::seconds boot_limit(120);
+constexpr std::chrono::seconds tool_limit(30);
 // The card binary's budget while it waits beside the game.
 constexpr long anonymous_budget_kb = 16;
 constexpr long pss_budget_kb = 40;
@@ -112,7 +111,7 @@ Ran run(const std::vector<std::string> &command, Clock::duration limit, bool wit
     auto deadline = start + limit;
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left <= 0ms) {
+        if (left.count() <= 0) {
             ran.timed_out = true;
             break;
         }
@@ -319,8 +318,9 @@ TEST_F(PowerCut, SavedGame)
     log += exit_line(3);
     EXPECT_EQ(card_file("saver_launcher.log"), log);
     EXPECT_TRUE(card_file(setting("SAVE_NAME")) == save_bytes()) << "the save file is not whole";
-    std::vector<std::string> files = {"Corvelane/", "README.txt", "launcher.conf", "launcher.gpe",
-                                      "saver", "saver_launcher.log", setting("SAVE_NAME")};
+    std::vector<std::string> files = {"Corvelane/",        "README.txt", "launcher.conf",
+                                      "launcher.gpe",      "saver",      "saver_launcher.log",
+                                      setting("SAVE_NAME")};
     std::sort(files.begin(), files.end());
     EXPECT_EQ(card_listing(), files);
     expect_menu_reported_its_start();
