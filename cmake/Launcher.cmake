@@ -17,4 +17,8 @@ function(add_launcher target menu_dir)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${LAUNCHER_WARNINGS} ${LAUNCHER_NO_RUNTIME})
   target_compile_definitions(${target} PRIVATE "MENU_DIR=\"${menu_dir}\"")
+  # The card build's own runtime, where the configuration has one.
+  if(TARGET card_runtime)
+    target_link_libraries(${target} PRIVATE card_runtime)
+  endif()
 endfunction()
