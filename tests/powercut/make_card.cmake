@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 set(ENV{MTOOLS_SKIP_CHECK} 1)
 
 function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_QUIET TIMEOUT 60)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "failed (${status}): ${ARGN}")
   endif()

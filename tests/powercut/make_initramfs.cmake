@@ -64,7 +64,8 @@ execute_process(
   COMMAND cpio --create --format=newc --owner=0:0 --quiet
   WORKING_DIRECTORY "${ROOT}"
   OUTPUT_FILE "${OUTPUT}"
-  RESULT_VARIABLE status)
+  RESULT_VARIABLE status
+  TIMEOUT 60)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cpio failed: ${status}")
 endif()
