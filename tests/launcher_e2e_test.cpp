@@ -152,6 +152,7 @@ struct FailedStart {
     const char *what;
     void (*prepare)(const std::string &program);
     const char *reason;
+    bool refused_late = false; // by the system only once the file has been looked into
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -187,6 +188,8 @@ class FailedStarts : public Launcher, public testing::WithParamInterface<FailedS
 
 TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
+    if (GetParam().refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+        GTEST_SKIP() << "the runner cannot go on after such a failed start";
     write_conf("demo");
     std::string program = dir + "/demo";
     GetParam().prepare(program);
@@ -223,22 +226,23 @@ INSTANTIATE_TEST_SUITE_P(
                         elf[18] = '\x34', elf[19] = '\x12'; // e_machine: none that exists
                         executable_file(program, elf);
                     },
-                    "Exec format error"},
+                    "Exec format error", true},
         FailedStart{"an_elf_whose_loader_is_missing",
                     [](const std::string &program) {
                         probe_with_loader(program, "/nonexistent/ld-test.so.1");
                     },
-                    "its loader /nonexistent/ld-test.so.1 is missing"},
+                    "its loader /nonexistent/ld-test.so.1 is missing", true},
         FailedStart{"a_script_whose_interpreter_is_missing",
                     [](const std::string &program) {
                         executable_file(program, "#!/nonexistent/sh -e\necho never\n");
                     },
-                    "its interpreter /nonexistent/sh is missing"},
+                    "its interpreter /nonexistent/sh is missing", true},
         FailedStart{"a_script_with_windows_line_endings",
                     [](const std::string &program) {
                         executable_file(program, "#! /bin/sh\r\necho never\r\n");
                     },
-                    "its interpreter /bin/sh\\r is missing (the script has Windows line endings)"}),
+                    "its interpreter /bin/sh\\r is missing (the script has Windows line endings)",
+                    true}),
     [](const auto &info) { return std::string(info.param.what); });
 
 // A launcher.conf naming the launcher would start launchers without end.

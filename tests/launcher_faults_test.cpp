@@ -285,6 +285,8 @@ TEST_F(Faults, AHelperOfThePreviousRunOverwritesNothingOfTheNext)
 // writer: the launcher must go on to the program and the menu regardless.
 TEST_F(Faults, AFileSizeLimitNeverKeepsTheMenuAway)
 {
+    if (!setting("RUNNER_WRITES_FILES").empty())
+        GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
     std::string started = root + "/program-started", menu_started = root + "/menu-started";
     fs::remove(dir + "/launcher.conf"); // the launcher's own line meets the limit
     run({.env = {{"MENU_STARTED", menu_started}}, .file_size_limit = 0});
@@ -370,8 +372,10 @@ TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
             events.push_back("wait4");
         else if (std::regex_search(line, sync))
             events.push_back("sync");
-        else if (std::regex_search(line, menu_start))
+        else if (std::regex_search(line, menu_start)) {
             events.push_back("execve of the menu");
+            break; // what follows is the menu's
+        }
     }
     EXPECT_EQ(events, (std::vector<std::string>{"wait4", "sync", "execve of the menu"})) << lines;
 }

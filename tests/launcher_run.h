@@ -10,6 +10,9 @@
 //   NO_FORK              the helper that runs a command unable to create processes
 //   RUNNER_FINDINGS      a pattern of the lines in which the runner reports a fault
 //   RUNNER_NEEDS_STDERR  set when the runner cannot start without standard error
+//   RUNNER_WRITES_FILES  set when the runner cannot start under a file-size limit
+//   RUNNER_DIES_ON_LATE_EXEC_FAILURE  set when the runner ends with a failed exec
+//                        that passed its own checks of the file
 #pragma once
 
 #include "test_directories.h"
