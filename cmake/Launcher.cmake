@@ -8,7 +8,8 @@ set(LAUNCHER_SOURCES
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
 
-# add_launcher(TARGET MENU_DIR) builds a launcher that returns to MENU_DIR/gp2xmenu.
+# add_launcher(TARGET MENU_DIR [RUNTIME]) builds a launcher that returns to
+# MENU_DIR/gp2xmenu; a card build links RUNTIME, by default card_runtime.
 function(add_launcher target menu_dir)
   add_executable(${target} ${LAUNCHER_SOURCES})
   set_target_properties(${target} PROPERTIES
@@ -19,6 +20,8 @@ function(add_launcher target menu_dir)
   target_compile_definitions(${target} PRIVATE "MENU_DIR=\"${menu_dir}\"")
   # The card build's own runtime, where the configuration has one.
   if(TARGET card_runtime)
-    target_link_libraries(${target} PRIVATE card_runtime)
+    set(runtime card_runtime ${ARGN})
+    list(GET runtime -1 runtime)
+    target_link_libraries(${target} PRIVATE ${runtime})
   endif()
 endfunction()

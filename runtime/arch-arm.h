@@ -36,24 +36,33 @@
 
 #define OABI_SYSCALL_BASE 0x900000
 
+/* The device tests also build the runtime with an immediate of 0, which makes
+   an emulator that honours the immediate read r7 instead, as an EABI kernel
+   does: so both halves of each call are tested. */
+#ifdef RUNTIME_NUMBER_IN_R7_ONLY
+#define SWI_IMMEDIATE(number) 0
+#else
+#define SWI_IMMEDIATE(number) (OABI_SYSCALL_BASE + (number))
+#endif
+
 #define arm_syscall0(number) arm_syscall4(number, 0, 0, 0, 0)
 #define arm_syscall1(number, a) arm_syscall4(number, a, 0, 0, 0)
 #define arm_syscall2(number, a, b) arm_syscall4(number, a, b, 0, 0)
 #define arm_syscall3(number, a, b, c) arm_syscall4(number, a, b, c, 0)
 
-#define arm_syscall4(number, a, b, c, d)                                            \
-    __extension__({                                                                 \
-        register long r0 __asm__("r0") = (long)(a);                                 \
-        register long r1 __asm__("r1") = (long)(b);                                 \
-        register long r2 __asm__("r2") = (long)(c);                                 \
-        register long r3 __asm__("r3") = (long)(d);                                 \
-        register long r7 __asm__("r7") = (number);                                  \
-        __asm__ volatile("swi %[oabi_number]"                                       \
-                         : "+r"(r0)                                                 \
-                         : "r"(r1), "r"(r2), "r"(r3), "r"(r7),                      \
-                           [oabi_number] "i"(OABI_SYSCALL_BASE + (number))          \
-                         : "memory", "cc");                                         \
-        r0;                                                                         \
+#define arm_syscall4(number, a, b, c, d)                                                           \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0") = (long)(a);                                                \
+        register long r1 __asm__("r1") = (long)(b);                                                \
+        register long r2 __asm__("r2") = (long)(c);                                                \
+        register long r3 __asm__("r3") = (long)(d);                                                \
+        register long r7 __asm__("r7") = (number);                                                 \
+        __asm__ volatile("swi %[immediate]"                                                        \
+                         : "+r"(r0)                                                                \
+                         : "r"(r1), "r"(r2), "r"(r3),                                              \
+                           "r"(r7), [immediate] "i"(SWI_IMMEDIATE(number))                         \
+                         : "memory", "cc");                                                        \
+        r0;                                                                                        \
     })
 
 #endif

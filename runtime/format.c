@@ -26,9 +26,8 @@ static void put_string(struct sink *out, const char *s)
 
 /* The processor has no divide instruction and nothing is linked to stand in for
    one: each digit is found by subtracting its power of ten. */
-static const unsigned powers_of_ten[] = {1000000000u, 100000000u, 10000000u, 1000000u,
-                                         100000u,     10000u,     1000u,     100u,
-                                         10u,         1u};
+static const unsigned powers_of_ten[] = {1000000000u, 100000000u, 10000000u, 1000000u, 100000u,
+                                         10000u,      1000u,      100u,      10u,      1u};
 enum { POWERS = sizeof powers_of_ten / sizeof powers_of_ten[0] };
 
 static void put_unsigned(struct sink *out, unsigned value)

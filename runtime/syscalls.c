@@ -135,8 +135,7 @@ pid_t waitpid(pid_t pid, int *status, int options)
 
 int sigaction(int signal, const struct sigaction *action, struct sigaction *previous)
 {
-    return (int)checked(
-        arm_syscall4(SYS_rt_sigaction, signal, action, previous, sizeof(sigset_t)));
+    return (int)checked(arm_syscall4(SYS_rt_sigaction, signal, action, previous, sizeof(sigset_t)));
 }
 
 int sigemptyset(sigset_t *set)

@@ -188,14 +188,21 @@ static const char *known_text(const char *const texts[], int count, int number)
     return number >= 0 && number < count ? texts[number] : NULL;
 }
 
+/* A text for a number without one of its own, in a buffer of the caller's that
+   lasts, as glibc's does, until the next call. */
+static char *numbered_text(char *buffer, const char *format, int number)
+{
+    RT_NAME(snprintf)(buffer, NUMBERED_TEXT_SIZE, format, number);
+    return buffer;
+}
+
 char *RT_NAME(strerror)(int error)
 {
     static char numbered[NUMBERED_TEXT_SIZE];
     const char *text = known_text(error_texts, ERROR_TEXTS, error);
     if (text != NULL)
         return (char *)text;
-    RT_NAME(snprintf)(numbered, sizeof numbered, "Unknown error %d", error);
-    return numbered;
+    return numbered_text(numbered, "Unknown error %d", error);
 }
 
 char *RT_NAME(strsignal)(int signal)
@@ -205,9 +212,6 @@ char *RT_NAME(strsignal)(int signal)
     if (text != NULL)
         return (char *)text;
     if (signal >= FIRST_REAL_TIME && signal <= LAST_REAL_TIME)
-        RT_NAME(snprintf)(numbered, sizeof numbered, "Real-time signal %d",
-                          signal - FIRST_REAL_TIME);
-    else
-        RT_NAME(snprintf)(numbered, sizeof numbered, "Unknown signal %d", signal);
-    return numbered;
+        return numbered_text(numbered, "Real-time signal %d", signal - FIRST_REAL_TIME);
+    return numbered_text(numbered, "Unknown signal %d", signal);
 }

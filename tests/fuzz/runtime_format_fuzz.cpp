@@ -59,11 +59,9 @@ void call_with(const std::string &format, size_t size, const Arguments &given, s
         if (next < given.kinds.size()) {
             switch (given.kinds[next]) {
             case 's':
-                return call_with(format, size, given, next + 1, args...,
-                                 given.texts[next].c_str());
+                return call_with(format, size, given, next + 1, args..., given.texts[next].c_str());
             case 'd':
-                return call_with(format, size, given, next + 1, args...,
-                                 int(given.numbers[next]));
+                return call_with(format, size, given, next + 1, args..., int(given.numbers[next]));
             case 'u':
                 return call_with(format, size, given, next + 1, args...,
                                  unsigned(given.numbers[next]));

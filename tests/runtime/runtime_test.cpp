@@ -129,8 +129,8 @@ struct Comparison {
 TEST(Strings, ComparisonsOrderAsGlibcDoesBytesAsUnsigned)
 {
     const Comparison cases[] = {
-        {"abc", "abc", 3}, {"abc", "abd", 3}, {"abd", "abc", 3}, {"abc", "abd", 2},
-        {"a\x80", "a\x7f", 2}, {"\xff", "\x01", 1}, {"", "", 0}, {"x", "y", 0},
+        {"abc", "abc", 3},     {"abc", "abd", 3},   {"abd", "abc", 3}, {"abc", "abd", 2},
+        {"a\x80", "a\x7f", 2}, {"\xff", "\x01", 1}, {"", "", 0},       {"x", "y", 0},
     };
     for (const Comparison &c : cases) {
         EXPECT_EQ(sign(rt_memcmp(c.left, c.right, c.length)),
