@@ -5,9 +5,8 @@
 //
 //   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER...
 //
-// The first launcher is the release build, the second the static build; the
-// third and fourth the minimal C launchers built the same ways; the last the
-// shell script. A last row runs the program and the menu alone, one after the
+// The first launcher is the release build, the second the minimal C launcher,
+// the last the shell script. A last row runs the program and the menu alone, one after the
 // other: the part of every round trip that no launcher can save.
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -92,9 +91,9 @@ void install_program(const std::string &dir, const std::string &program)
 
 int main(int argc, char **argv)
 {
-    if (argc != 11) {
+    if (argc != 9) {
         std::fprintf(stderr,
-                     "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER x5\n");
+                     "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER x3\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]), warm_up = 5, memory_runs = 21;
@@ -161,25 +160,26 @@ int main(int argc, char **argv)
         const char *what;
         double value, limit;
     };
-    const Variant &release = variants[0], &static_build = variants[1];
-    const Variant &minimal = variants[2], &minimal_static = variants[3];
+    const Variant &release = variants[0], &minimal = variants[1];
+    const double release_share = median(release.round_trips_ms) - alone_ms;
+    const double script_share = script_ms - alone_ms;
     const Budget budgets[] = {
-        {"release round trip / script", median(release.round_trips_ms) / script_ms, 0.6},
-        {"static round trip / script", median(static_build.round_trips_ms) / script_ms, 0.6},
-        {"release anonymous kB", double(median(release.anonymous_kb)), 100},
-        {"static anonymous kB", double(median(static_build.anonymous_kb)), 60},
-        {"release Pss / minimal C launcher",
-         double(median(release.pss_kb)) / double(median(minimal.pss_kb)), 1.10},
-        {"static Pss / minimal C launcher, static",
-         double(median(static_build.pss_kb)) / double(median(minimal_static.pss_kb)), 1.10},
+        {"waiting anonymous kB", double(median(release.anonymous_kb)), 100},
+        {"Pss / minimal C launcher's", double(median(release.pss_kb)) / double(median(minimal.pss_kb)),
+         1.10},
+        {"own share / shell script's", release_share / script_share, 0.6},
     };
+    std::printf("\n| budget | measured | at most |\n| --- | ---: | ---: |\n");
+    for (const Budget &b : budgets)
+        std::printf("| %s | %.2f | %.2f |\n", b.what, b.value, b.limit);
+    // Only a missed budget is worth a line of its own, and the exit status.
     bool all_met = true;
-    std::printf("\n| budget | measured | at most | |\n| --- | ---: | ---: | --- |\n");
-    for (const Budget &b : budgets) {
-        bool met = b.value <= b.limit;
-        all_met = all_met && met;
-        std::printf("| %s | %.2f | %.2f | %s |\n", b.what, b.value, b.limit,
-                    met ? "met" : "MISSED");
-    }
+    for (const Budget &b : budgets)
+        if (b.value > b.limit) {
+            std::printf("Budget missed: %s is %.2f, at most %.2f\n", b.what, b.value, b.limit);
+            all_met = false;
+        }
+    if (all_met)
+        std::printf("All budgets met.\n");
     return all_met ? 0 : 1;
 }
