@@ -1,1 +1,0 @@
-#include "headers_check.c"
