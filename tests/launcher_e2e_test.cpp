@@ -251,7 +251,8 @@ TEST_F(Launcher, NeverStartsItself)
     std::string self = dir + "/launcher.gpe";
     fs::copy_file(setting("LAUNCHER"), self);
     write_conf("launcher.gpe");
-    Outcome r = run({}, self);
+    // Should it start itself, it would do so until no process can be made.
+    Outcome r = run({.process_limit = 16}, self);
 
     EXPECT_EQ(log("launcher.gpe"), banner(self) + "FAILED !\nCould not start " + self +
                                        ": it is this launcher itself\n");

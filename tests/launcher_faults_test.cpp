@@ -50,14 +50,20 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
 // Opening a FIFO nobody reads would wait for ever; one that is read is no log.
 TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
 {
-    ASSERT_EQ(mkfifo((dir + "/demo_launcher.log").c_str(), 0644), 0);
-    Outcome r = run();
-
+    std::string fifo = dir + "/demo_launcher.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Received apart;
     apart.streams = "apart";
     apart.flags = "write-only";
-    EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report());
-    EXPECT_EQ(r.err, "probe stderr\n");
+    for (bool read : {false, true}) {
+        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        Outcome r = run();
+        EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report())
+            << (read ? "a FIFO that is read" : "a FIFO nobody reads");
+        EXPECT_EQ(r.err, "probe stderr\n");
+        if (reader >= 0)
+            close(reader);
+    }
 }
 
 // Splits what follows the probe's own lines into the two streams' numbered lines.

@@ -164,8 +164,28 @@ struct RunOptions {
     std::string input = "/dev/null";  // its standard input
     std::optional<mode_t> umask;      // its file mode creation mask
     std::optional<rlim_t> file_size_limit;
+    size_t process_limit = 0;     // stop the run when its group has more processes
     std::vector<std::string> via; // a command that starts the launcher (and its runner)
 };
+
+// How many processes the process group `group` holds now.
+inline size_t processes_in_group(pid_t group)
+{
+    size_t count = 0;
+    for (const auto &entry : fs::directory_iterator("/proc")) {
+        std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::string stat = read_file(entry.path() / "stat");
+        // pid (comm) state ppid pgrp ...: the command may hold any byte but ')'.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+        std::string state;
+        pid_t parent = 0, process_group = 0;
+        if (fields >> state >> parent >> process_group && process_group == group)
+            ++count;
+    }
+    return count;
+}
 
 // The launcher's state as it comes from whoever started it, then the launcher.
 [[noreturn]] inline void become_launcher(const std::string &where, const RunOptions &options,
@@ -278,6 +298,12 @@ protected:
                 kill(-pid, SIGKILL);
                 waitpid(pid, &status, 0);
                 ADD_FAILURE() << "the launcher did not end within 60 s";
+                break;
+            }
+            if (options.process_limit > 0 && processes_in_group(pid) > options.process_limit) {
+                kill(-pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "more than " << options.process_limit << " processes at once";
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
