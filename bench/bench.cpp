@@ -165,8 +165,8 @@ int main(int argc, char **argv)
     const double script_share = script_ms - alone_ms;
     const Budget budgets[] = {
         {"waiting anonymous kB", double(median(release.anonymous_kb)), 100},
-        {"Pss / minimal C launcher's", double(median(release.pss_kb)) / double(median(minimal.pss_kb)),
-         1.10},
+        {"Pss / minimal C launcher's",
+         double(median(release.pss_kb)) / double(median(minimal.pss_kb)), 1.10},
         {"own share / shell script's", release_share / script_share, 0.6},
     };
     std::printf("\n| budget | measured | at most |\n| --- | ---: | ---: |\n");
