@@ -140,7 +140,7 @@ static interpreter_kind read_script_interpreter(const char *line, size_t length,
 
 interpreter_kind read_interpreter(int program, char *interpreter)
 {
-    unsigned char start[FIRST_LINE_SIZE];
+    unsigned char start[FIRST_LINE_SIZE] = {0};
     size_t length = 0;
     while (length < sizeof start) {
         ssize_t got = read(program, start + length, sizeof start - length);

@@ -120,6 +120,16 @@ path_status program_path_for(const char *name, char *program_path)
     return PATH_FORMED;
 }
 
+/* Whether `entry` begins with the first `length` bytes of `prefix`; its zero
+   ends the comparison like any other byte that differs. */
+static bool starts_with(const char *entry, const char *prefix, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (entry[i] != prefix[i])
+            return false;
+    return true;
+}
+
 bool program_environment(char *const *received, char *setting, char **environment, size_t size)
 {
     const char *equals = strchr(setting, '=');
@@ -128,7 +138,7 @@ bool program_environment(char *const *received, char *setting, char **environmen
         return false;
     size_t used = 0;
     for (char *const *entry = received; *entry != NULL; ++entry) {
-        if (strncmp(*entry, setting, prefix) == 0)
+        if (starts_with(*entry, setting, prefix))
             continue;
         /* This entry, then the setting and the closing null. */
         if (used + 3 > size)

@@ -13,7 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
+/* POSIX has the program declare it; C libraries declare it only on request. */
+extern char **environ; /* NOLINT(readability-redundant-declaration) */
 
 #ifndef MENU_DIR
 #define MENU_DIR "/usr/gp2x"

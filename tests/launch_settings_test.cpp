@@ -129,6 +129,7 @@ std::optional<std::vector<std::string>> environment_from(std::vector<std::string
 {
     static char setting[] = "LD_LIBRARY_PATH=./Corvelane";
     std::vector<char *> given;
+    given.reserve(received.size() + 1);
     for (auto &entry : received)
         given.push_back(entry.data());
     given.push_back(nullptr);

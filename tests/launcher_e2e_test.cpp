@@ -266,8 +266,10 @@ TEST_F(Launcher, RefusesAnEnvironmentTooLargeToEdit)
 {
     write_conf("demo");
     install_probe("demo");
+    const int entries = 1100;
     std::vector<std::string> many;
-    for (int i = 0; i < 1100; ++i)
+    many.reserve(entries);
+    for (int i = 0; i < entries; ++i)
         many.push_back("MANY_" + std::to_string(i) + "=x");
     Outcome r = run({.raw_env = many});
 

@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::vector<std::string> received, kept;
     std::istringstream lines(size > 0 ? bytes.substr(1) : "");
     for (std::string line; std::getline(lines, line);) {
-        line = line.substr(0, line.find('\0')); // as the C string it is
+        line.resize(std::min(line.size(), line.find('\0'))); // as the C string it is
         received.push_back(line);
         if (line.rfind("LD_LIBRARY_PATH=", 0) != 0)
             kept.push_back(line);

@@ -13,8 +13,6 @@
 #include <cstring>
 #include <string>
 
-extern char **environ;
-
 inline void write_all(int fd, const std::string &text)
 {
     size_t done = 0;
