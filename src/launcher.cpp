@@ -243,7 +243,9 @@ static void try_start(const char *program_path, int news_pipe, start_news &news,
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
         return;
     }
-    char *environment[ENVIRONMENT_SIZE];
+    /* Outside the stack, so that the parent, which shares this code's frames
+       until the fork, never has the table's pages in its own memory. */
+    static char *environment[ENVIRONMENT_SIZE];
     if (!program_environment(environ, library_setting, environment, ENVIRONMENT_SIZE)) {
         failure_reason(program_path, E2BIG, reason);
         return;

@@ -70,18 +70,24 @@ std::optional<uint64_t> field_at(const std::string &data, uint64_t at, size_t si
 // file whose headers and path lie whole within the first 2 GiB and the data,
 // its path of 2 to 256 bytes ending in a zero; or the first word of a "#!" line
 // that ends within its first 256 bytes.
-std::pair<interpreter_kind, std::string> expected_interpreter(const std::string &data)
+using found_interpreter = std::pair<interpreter_kind, std::string>;
+
+found_interpreter none()
 {
-    const std::pair<interpreter_kind, std::string> none{NO_INTERPRETER, ""};
+    return {NO_INTERPRETER, ""};
+}
+
+found_interpreter expected_interpreter(const std::string &data)
+{
     const uint64_t limit = 0x7fffffff;
     if (data.rfind("#!", 0) == 0) {
         std::string line = data.substr(0, 256);
         size_t at = line.find_first_not_of(" \t", 2);
         if (at == std::string::npos)
-            return none;
+            return none();
         size_t end = line.find_first_of(std::string(" \t\n\0", 4), at);
         if (end == at || (end == std::string::npos && line.size() == 256))
-            return none;
+            return none();
         return {SCRIPT_INTERPRETER, line.substr(at, end == std::string::npos ? end : end - at)};
     }
     if (data.size() < 16 ||
@@ -89,21 +95,21 @@ std::pair<interpreter_kind, std::string> expected_interpreter(const std::string 
                    "ELF",
                    0) != 0 ||
         (data[4] != 1 && data[4] != 2) || (data[5] != 1 && data[5] != 2))
-        return none;
+        return none();
     bool wide = data[4] == 2, big = data[5] == 2;
     size_t word = wide ? 8 : 4, entry = wide ? 56 : 32;
     if (data.size() < (wide ? 64u : 52u))
-        return none;
+        return none();
     auto headers = field_at(data, wide ? 32 : 28, word, big);
     auto entry_size = field_at(data, wide ? 54 : 42, 2, big);
     auto count = field_at(data, wide ? 56 : 44, 2, big);
     if (*headers > 0xffffffff || *entry_size != entry || *count > 256)
-        return none;
+        return none();
     for (uint64_t i = 0; i < *count; ++i) {
         uint64_t at = *headers + i * entry;
         auto type = field_at(data, at, 4, big);
         if (at > limit || at + entry > data.size())
-            return none;
+            return none();
         if (*type != 3)
             continue;
         auto offset = field_at(data, at + (wide ? 8 : 4), word, big);
@@ -111,10 +117,10 @@ std::pair<interpreter_kind, std::string> expected_interpreter(const std::string 
         if (*offset > 0xffffffff || *size > 0xffffffff || *size < 2 || *size > 256 ||
             *offset > limit || *offset + *size > data.size() || data[*offset + *size - 1] != 0 ||
             data[*offset] == 0)
-            return none;
+            return none();
         return {ELF_LOADER, std::string(data.c_str() + *offset)};
     }
-    return none;
+    return none();
 }
 
 void check(bool holds, const char *rule)
@@ -185,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             kept.push_back(line);
     }
     std::vector<char *> given;
+    given.reserve(received.size() + 1);
     for (auto &entry : received)
         given.push_back(entry.data());
     given.push_back(nullptr);
