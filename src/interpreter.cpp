@@ -1,7 +1,7 @@
 #include "interpreter.h"
+#include "launch_settings.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -43,21 +43,27 @@ static const char script_mark[] = "#!";
 static const char elf_mark[] = "\x7f"
                                "ELF";
 
-/* Reads `size` bytes at `offset`, all of them or fails. */
-static bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size)
+/* Reads up to `size` bytes, stopping early only at the end of the file or an
+   error; gives how many it read. */
+static size_t read_fully(int file, unsigned char *bytes, size_t size)
 {
-    if (offset > offset_limit || lseek(file, static_cast<off_t>(offset), SEEK_SET) < 0)
-        return false;
     size_t done = 0;
     while (done < size) {
         ssize_t got = read(file, bytes + done, size - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
+            break;
         done += static_cast<size_t>(got);
     }
-    return true;
+    return done;
+}
+
+/* Reads `size` bytes at `offset`, all of them or fails. */
+static bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size)
+{
+    return offset <= offset_limit && lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0 &&
+           read_fully(file, bytes, size) == size;
 }
 
 /* An unsigned field of 2 or 4 bytes in the file's byte order. */
@@ -141,17 +147,7 @@ static interpreter_kind read_script_interpreter(const char *line, size_t length,
 interpreter_kind read_interpreter(int program, char *interpreter)
 {
     unsigned char start[FIRST_LINE_SIZE] = {0};
-    size_t length = 0;
-    while (length < sizeof start) {
-        ssize_t got = read(program, start + length, sizeof start - length);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return NO_INTERPRETER;
-        if (got == 0)
-            break;
-        length += static_cast<size_t>(got);
-    }
+    size_t length = read_fully(program, start, sizeof start);
     const char *line = reinterpret_cast<const char *>(start);
     if (length >= sizeof script_mark - 1 && memcmp(line, script_mark, sizeof script_mark - 1) == 0)
         return read_script_interpreter(line, length, interpreter);
@@ -165,13 +161,10 @@ interpreter_kind read_interpreter(int program, char *interpreter)
 /* What the program file asks for, if it is a regular file that can be read. */
 static interpreter_kind interpreter_of(const char *program_path, char *interpreter)
 {
-    int program = open(program_path, O_RDONLY | O_NONBLOCK);
+    int program = open_regular_file(program_path);
     if (program < 0)
         return NO_INTERPRETER;
-    struct stat file;
-    interpreter_kind kind = NO_INTERPRETER;
-    if (fstat(program, &file) == 0 && S_ISREG(file.st_mode))
-        kind = read_interpreter(program, interpreter);
+    interpreter_kind kind = read_interpreter(program, interpreter);
     close(program);
     return kind;
 }

@@ -87,16 +87,26 @@ name_status read_name_from(int conf, char *name)
     }
 }
 
-name_status read_program_name(char *name)
+int open_regular_file(const char *path)
 {
     /* Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. */
-    int conf = open(settings_file, O_RDONLY | O_NONBLOCK);
+    int file = open(path, O_RDONLY | O_NONBLOCK);
+    if (file < 0)
+        return -1;
+    struct stat status;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return -1;
+    }
+    return file;
+}
+
+name_status read_program_name(char *name)
+{
+    int conf = open_regular_file(settings_file);
     if (conf < 0)
         return NAME_UNREADABLE;
-    struct stat file;
-    name_status status = NAME_UNREADABLE;
-    if (fstat(conf, &file) == 0 && S_ISREG(file.st_mode))
-        status = read_name_from(conf, name);
+    name_status status = read_name_from(conf, name);
     close(conf);
     return status;
 }

@@ -17,8 +17,13 @@ enum {
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 
-/* Reads the first word of "launcher.conf" into `name`, of NAME_SIZE bytes. Only
-   a regular file is read: a FIFO or a device could keep the launcher waiting. */
+/* Opens the file at `path` for reading if it is a regular file, without
+   waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
+   waiting. */
+int open_regular_file(const char *path);
+
+/* Reads the first word of "launcher.conf", a regular file, into `name`, of
+   NAME_SIZE bytes. */
 name_status read_program_name(char *name);
 
 /* The same from an open descriptor. A byte-order mark at the very start is

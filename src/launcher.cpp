@@ -119,12 +119,12 @@ static void put_text(const char *text)
     write_all(STDOUT_FILENO, text, strlen(text));
 }
 
-/* Writes a formatted line in one write, so that it lands whole beside what
-   others write to the same log. */
-static void put_line(const char *line, int length, size_t size)
+/* Writes a line that snprintf made in one write, so that it lands whole beside
+   what others write to the same log; a line cut short is not written. */
+static void write_line(int fd, const char *line, int length, size_t size)
 {
     if (length > 0 && static_cast<size_t>(length) < size)
-        write_all(STDOUT_FILENO, line, static_cast<size_t>(length));
+        write_all(fd, line, static_cast<size_t>(length));
 }
 
 /* Moves a descriptor of the launcher's own above the standard streams, closing
@@ -168,12 +168,11 @@ static const char *path_failure(path_status status)
    `>> /dev/stdout`, a helper left from an earlier run) ever writes over what is
    in it. A FIFO is opened without waiting and then refused, as a log that
    cannot be opened: the program's streams must not hang on it. */
-static int open_log(const char *log_path)
+static int open_log(const char *log_path, struct stat &file)
 {
     int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
     if (log < 0)
         return no_descriptor;
-    struct stat file;
     int flags = fcntl(log, F_GETFL);
     if (fstat(log, &file) != 0 || S_ISFIFO(file.st_mode) || flags < 0 ||
         fcntl(log, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -188,15 +187,13 @@ static int open_log(const char *log_path)
    leaves the streams as they came. Tells in `news` which file the log is. */
 static void point_streams_at(const char *log_path, start_news &news)
 {
-    int log = open_log(log_path);
+    struct stat file;
+    int log = open_log(log_path, file);
     if (log < 0)
         return;
-    struct stat file;
-    if (fstat(log, &file) == 0) {
-        news.log_made = true;
-        news.log_device = file.st_dev;
-        news.log_inode = file.st_ino;
-    }
+    news.log_made = true;
+    news.log_device = file.st_dev;
+    news.log_inode = file.st_ino;
     dup2(log, STDERR_FILENO);
     dup2(log, STDOUT_FILENO);
     /* A launcher started with a standard stream closed may have the log open on
@@ -209,7 +206,8 @@ static void point_streams_at(const char *log_path, start_news &news)
 static void write_banner(const char *program_path)
 {
     char banner[sizeof banner_format + PROGRAM_PATH_SIZE];
-    put_line(banner, snprintf(banner, sizeof banner, banner_format, program_path), sizeof banner);
+    write_line(STDOUT_FILENO, banner, snprintf(banner, sizeof banner, banner_format, program_path),
+               sizeof banner);
 }
 
 static void tell_parent(int news_pipe, const start_news &news)
@@ -278,8 +276,9 @@ static void start_program(const char *name, const char *log_path, int news_pipe)
     try_start(program_path, news_pipe, news, reason);
     put_text(failed_start);
     char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    put_line(line, snprintf(line, sizeof line, "Could not start %s: %s\n", program_path, reason),
-             sizeof line);
+    write_line(STDOUT_FILENO, line,
+               snprintf(line, sizeof line, "Could not start %s: %s\n", program_path, reason),
+               sizeof line);
 }
 
 /* Waits for the program's own process, not for any other child the launcher
@@ -326,8 +325,7 @@ static void write_end_line(const char *log_path, const start_news &news, int sta
                                     WTERMSIG(status), strsignal(WTERMSIG(status)))
                          : snprintf(line, sizeof line, "Program ended with exit status %d\n",
                                     WEXITSTATUS(status));
-        if (length > 0 && static_cast<size_t>(length) < sizeof line)
-            write_all(log, line, static_cast<size_t>(length));
+        write_line(log, line, length, sizeof line);
     }
     close(log);
 }

@@ -1,6 +1,14 @@
 #!/bin/sh
 # Runs a command as the unprivileged user nobody, as the device's users run the
 # launcher: root would read files that nobody may read. Skipped (77) when not
-# root, since the suite itself then runs unprivileged.
+# root, since the suite itself then runs unprivileged, and when nobody cannot
+# reach the build (a tree under a private directory).
 [ "$(id -u)" = 0 ] || exit 77
-exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+as_nobody() {
+  setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+}
+if ! as_nobody test -x "$1" -a -r "$E2E_SETTINGS"; then
+  echo "skipped: user nobody cannot reach $1 and $E2E_SETTINGS" >&2
+  exit 77
+fi
+as_nobody "$@"

@@ -327,11 +327,8 @@ TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
 
     std::string expected =
         banner(dir + "/demo") + probe_report(dir + "/demo", dir) + "probe stderr\n";
-    for (long i = 1; i <= lines; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
-        expected += line;
-    }
+    for (long i = 1; i <= lines; ++i)
+        expected += numbered_line(i % 2 ? "o" : "e", i);
     expected += exit_status_0;
     std::string got = log();
     EXPECT_EQ(got.size(), expected.size());

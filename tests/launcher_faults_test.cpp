@@ -4,8 +4,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdio>
-
 namespace {
 
 class Faults : public Launcher {
@@ -148,8 +146,7 @@ TEST_F(Faults, KeyboardSignalsToTheWholeGroupEndTheProgramNotTheLauncher)
         Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(sig)}}});
 
         EXPECT_EQ(log(), banner(program) + probe_report(program, dir) + "probe stderr\n" +
-                             "Program ended by signal " + std::to_string(sig) + " (" + text +
-                             ")\n");
+                             signal_line(sig, text));
         EXPECT_EQ(r.out, menu_report()) << sig;
         EXPECT_EQ(r.status, 0) << sig;
     }
@@ -237,11 +234,7 @@ TEST_F(Faults, ChildrenWritingOnNeitherOverwriteTheEndLineNorHoldBackTheMenu)
     for (std::string line; std::getline(rest, line);) {
         if (line + "\n" == exit_status_0)
             ++end_lines;
-        else if (line == "writer " + [&] {
-                     char number[16];
-                     std::snprintf(number, sizeof number, "%09ld", next_writer);
-                     return std::string(number);
-                 }())
+        else if (line + "\n" == numbered_line("writer", next_writer))
             ++next_writer;
         else
             ++broken;
@@ -273,16 +266,10 @@ TEST_F(Faults, AHelperOfThePreviousRunOverwritesNothingOfTheNext)
     run({.env = {{"PROBE_LINES", std::to_string(lines)}, {"PROBE_RELEASE", first}}});
 
     std::string expected = banner(program) + probe_report(program, dir) + "probe stderr\n";
-    for (long i = 1; i <= lines; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%c %09ld\n", i % 2 ? 'o' : 'e', i);
-        expected += line;
-    }
-    for (long i = 1; i <= 2000; ++i) {
-        char line[32];
-        std::snprintf(line, sizeof line, "late %09ld\n", i);
-        expected += line;
-    }
+    for (long i = 1; i <= lines; ++i)
+        expected += numbered_line(i % 2 ? "o" : "e", i);
+    for (long i = 1; i <= 2000; ++i)
+        expected += numbered_line("late", i);
     expected += exit_status_0;
     EXPECT_TRUE(log() == expected) << "lines of the new run lost or out of place";
 }

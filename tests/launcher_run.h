@@ -16,6 +16,7 @@
 #pragma once
 
 #include "test_directories.h"
+#include "test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -42,22 +43,9 @@ namespace fs = std::filesystem;
 
 inline std::string setting(const std::string &name)
 {
-    static const std::map<std::string, std::string> settings = [] {
-        std::map<std::string, std::string> read;
-        const char *file = std::getenv("E2E_SETTINGS");
-        std::ifstream in(file ? file : "");
-        for (std::string line; std::getline(in, line);)
-            if (size_t equals = line.find('='); equals != std::string::npos)
-                read[line.substr(0, equals)] = line.substr(equals + 1);
-        return read;
-    }();
+    static const std::map<std::string, std::string> settings = settings_named_by("E2E_SETTINGS");
     auto found = settings.find(name);
     return found == settings.end() ? "" : found->second;
-}
-
-inline std::string banner(const std::string &program_path)
-{
-    return "[ Starting\xC2\xA0]---{ " + program_path + " }-----------------------\n";
 }
 
 inline std::string read_file(const fs::path &path)
@@ -98,7 +86,7 @@ inline std::string received_lines(const Received &r)
            "\nstdin=" + r.input + "\nignored=" + r.ignored + "\nblocked=" + r.blocked + "\n";
 }
 
-const std::string exit_status_0 = "Program ended with exit status 0\n";
+const std::string exit_status_0 = exit_line(0);
 
 // What the probe writes first, when started as `program_path` from `dir`.
 inline std::string probe_report(const std::string &program_path, const std::string &dir,

@@ -18,25 +18,18 @@
 //   PROBE_EXIT=N           end with status N
 // Every wait for a file gives up after a minute, so that no probe outlives a test.
 #include "process_report.h"
+#include "test_support.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 
-#include <cstdio>
 #include <string>
 
 namespace {
 
 const long late_lines = 2000;
-
-std::string numbered_line(const char *tag, long i)
-{
-    char line[32];
-    int length = std::snprintf(line, sizeof line, "%s %09ld\n", tag, i);
-    return std::string(line, length);
-}
 
 void numbered_lines(int fd, const char *tag, long from, long to)
 {

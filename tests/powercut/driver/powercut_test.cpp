@@ -11,6 +11,7 @@
 //   SAVE_NAME, SAVE_BYTES       the save file the saving game writes
 //   LAUNCHER_ENVIRONMENT        what the launcher is started with, as a CMake list
 #include "test_directories.h"
+#include "test_support.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,15 +48,8 @@ constexpr long pss_budget_kb = 40;
 
 std::string setting(const std::string &name)
 {
-    static const std::map<std::string, std::string> settings = [] {
-        std::map<std::string, std::string> read;
-        const char *file = std::getenv("POWERCUT_SETTINGS");
-        std::ifstream in(file ? file : "");
-        for (std::string line; std::getline(in, line);)
-            if (size_t equals = line.find('='); equals != std::string::npos)
-                read[line.substr(0, equals)] = line.substr(equals + 1);
-        return read;
-    }();
+    static const std::map<std::string, std::string> settings =
+        settings_named_by("POWERCUT_SETTINGS");
     auto found = settings.find(name);
     return found == settings.end() ? "" : found->second;
 }
@@ -137,21 +131,6 @@ Ran run(const std::vector<std::string> &command, Clock::duration limit, bool wit
     if (WIFEXITED(status))
         ran.status = WEXITSTATUS(status);
     return ran;
-}
-
-std::string banner(const std::string &program_path)
-{
-    return "[ Starting\xC2\xA0]---{ " + program_path + " }-----------------------\n";
-}
-
-std::string exit_line(int status)
-{
-    return "Program ended with exit status " + std::to_string(status) + "\n";
-}
-
-std::string signal_line(int number, const std::string &description)
-{
-    return "Program ended by signal " + std::to_string(number) + " (" + description + ")\n";
 }
 
 // The console's lines as written, without the terminal's carriage returns.
