@@ -28,6 +28,8 @@
 #define SYS_pipe 42
 #define SYS_fcntl 55
 #define SYS_dup2 63
+#define SYS_getppid 64
+#define SYS_ftruncate 93
 #define SYS_stat 106
 #define SYS_fstat 108
 #define SYS_wait4 114

@@ -56,3 +56,15 @@ char *RT_NAME(strchr)(const char *text, int byte)
             return NULL;
     }
 }
+
+char *RT_NAME(strrchr)(const char *text, int byte)
+{
+    const char wanted = (char)byte;
+    const char *last = NULL;
+    for (;; ++text) {
+        if (*text == wanted)
+            last = text;
+        if (*text == '\0')
+            return (char *)last;
+    }
+}

@@ -80,6 +80,11 @@ off_t lseek(int fd, off_t offset, int whence)
     return checked(arm_syscall3(SYS_lseek, fd, offset, whence));
 }
 
+int ftruncate(int fd, off_t length)
+{
+    return (int)checked(arm_syscall2(SYS_ftruncate, fd, length));
+}
+
 void sync(void)
 {
     arm_syscall0(SYS_sync);
@@ -121,6 +126,11 @@ int fstat(int fd, struct stat *status)
 pid_t fork(void)
 {
     return (pid_t)checked(arm_syscall0(SYS_fork));
+}
+
+pid_t getppid(void)
+{
+    return (pid_t)arm_syscall0(SYS_getppid);
 }
 
 int execve(const char *path, char *const arguments[], char *const environment[])

@@ -38,6 +38,12 @@
 #define SIGPOLL SIGIO
 #define SIGPWR 30
 #define SIGSYS 31
+/* The kernel's real-time signals, all of them: the runtime, unlike a threads
+   library, keeps none for itself. */
+#define SIGRTMIN 32
+#define SIGRTMAX 64
+/* One more than the highest signal number. */
+#define NSIG 65
 
 RUNTIME_BEGIN_DECLS
 

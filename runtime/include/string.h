@@ -13,6 +13,7 @@ void *RT_NAME(memset)(void *to, int byte, size_t length);
 int RT_NAME(memcmp)(const void *left, const void *right, size_t length);
 int RT_NAME(strncmp)(const char *left, const char *right, size_t length);
 char *RT_NAME(strchr)(const char *text, int byte);
+char *RT_NAME(strrchr)(const char *text, int byte);
 
 /* glibc's wording, so that a log reads the same on the card as on a host;
    "Unknown error N" and "Unknown signal N" for numbers without one. */

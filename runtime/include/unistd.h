@@ -23,12 +23,14 @@ int close(int fd);
 int dup2(int from, int to);
 int pipe(int ends[2]);
 off_t lseek(int fd, off_t offset, int whence);
+int ftruncate(int fd, off_t length);
 void sync(void);
 int chdir(const char *path);
 /* As glibc's, but never allocates: a null `directory` fails with EINVAL, a
    buffer too small with ERANGE. */
 char *getcwd(char *directory, size_t size);
 pid_t fork(void);
+pid_t getppid(void);
 int execve(const char *path, char *const arguments[], char *const environment[]);
 void _exit(int status) __attribute__((__noreturn__));
 
