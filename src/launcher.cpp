@@ -23,9 +23,17 @@ extern char **environ; /* NOLINT(readability-redundant-declaration) */
 
 enum { EXIT_FAILED = 1 };
 
-/* The launcher's own descriptors stay clear of the standard streams, which the
-   log takes in the child. */
-enum { FIRST_OWN_DESCRIPTOR = 3 };
+enum {
+    /* The launcher's own descriptors stay clear of the standard streams, which
+       the log takes in the child. */
+    FIRST_OWN_DESCRIPTOR = 3,
+    /* How far up its ancestors the launcher looks for itself. */
+    ANCESTOR_STEPS = 64,
+    /* Enough of /proc/PID/stat to hold the command name and the parent's number. */
+    PROCESS_STAT_SIZE = 256,
+    PROCESS_FILE_SIZE = 32, /* "/proc/", a process number, "/stat" or "/exe" */
+    END_LINE_SIZE = 128
+};
 
 static const pid_t no_program = 0;
 static const int no_descriptor = -1;
@@ -39,52 +47,79 @@ static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }---------------
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 static const char this_launcher[] = "it is this launcher itself";
+static const char under_itself[] = "Launcher started under itself: nothing is started\n";
 static const char own_executable[] = "/proc/self/exe";
 
-/* Signals that must not end the launcher before the menu is back, nor keep it
-   from the program's status. As system() does, it ignores the keyboard's
-   interrupt and quit, which reach the whole process group: they are the
-   program's to act on. A write of its own to a stream nobody reads any more, or
-   past the file-size limit, must fail, not kill it. And a SIGCHLD received
-   ignored would take the program's exit status away with the program. The
-   program and the menu get all five as the launcher received them. */
-struct held_signal {
-    int number;
-    void (*action)(int);
-};
-static const held_signal held_signals[] = {{SIGINT, SIG_IGN},
-                                           {SIGQUIT, SIG_IGN},
-                                           {SIGPIPE, SIG_IGN},
-                                           {SIGXFSZ, SIG_IGN},
-                                           {SIGCHLD, SIG_DFL}};
-enum { HELD_SIGNALS = sizeof held_signals / sizeof held_signals[0] };
-static struct sigaction received[HELD_SIGNALS];
+/* Signals whose default action would end the launcher before the menu is back.
+   The program runs in the launcher's process group, so whatever it sends its
+   group reaches the launcher too: the keyboard's interrupt and quit, as
+   system() knows, and the hangup, terminate and user signals of a script's
+   `trap "kill 0" EXIT`. A write of its own to a stream nobody reads any more,
+   or past the file-size limit, must fail, not kill it. All of them are the
+   program's to act on, and the launcher ignores them while it runs its own code
+   and waits. Faults, the terminal's stop signals, SIGKILL and SIGSTOP are left
+   as they are. */
+static const int ending_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,
+                                     SIGTERM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                                     SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+enum { ENDING_SIGNALS = sizeof ending_signals / sizeof ending_signals[0] };
 
-/* What the child tells the parent through a pipe that closes when the program
-   replaces the child: which log it made, and that the program is being started.
-   After a failed start it says so again, with `started` false. */
-struct start_news {
-    dev_t log_device;
-    ino_t log_inode;
-    bool log_made;
-    bool started;
+typedef void (*signal_action)(int);
+
+/* Whether each signal came ignored, for the program and the menu to get it as
+   it came. A process starts with every signal ignored or at its default: no
+   handler survives the exec that started it, nor any flag. */
+static bool came_ignored[NSIG];
+
+/* A file as the system tells files apart. */
+struct file_identity {
+    dev_t device;
+    ino_t inode;
 };
+
+static void set_action(int number, signal_action action, struct sigaction *previous)
+{
+    struct sigaction wanted;
+    memset(&wanted, 0, sizeof wanted);
+    wanted.sa_handler = action;
+    sigemptyset(&wanted.sa_mask);
+    if (sigaction(number, &wanted, previous) != 0 && previous != NULL)
+        previous->sa_handler = SIG_DFL;
+}
+
+static void hold_signal(int number, signal_action held)
+{
+    struct sigaction previous;
+    set_action(number, held, &previous);
+    came_ignored[number] = previous.sa_handler == SIG_IGN;
+}
+
+static void restore_signal(int number, signal_action held)
+{
+    signal_action came = came_ignored[number] ? SIG_IGN : SIG_DFL;
+    if (came != held)
+        set_action(number, came, NULL);
+}
+
+/* SIGCHLD is held at its default: received ignored, it would take the program's
+   exit status away with the program. */
+static void for_each_held_signal(void (*apply)(int number, signal_action held))
+{
+    for (int i = 0; i < ENDING_SIGNALS; ++i)
+        apply(ending_signals[i], SIG_IGN);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        apply(number, SIG_IGN);
+    apply(SIGCHLD, SIG_DFL);
+}
 
 static void hold_signals()
 {
-    for (int i = 0; i < HELD_SIGNALS; ++i) {
-        struct sigaction held;
-        memset(&held, 0, sizeof held);
-        held.sa_handler = held_signals[i].action;
-        sigemptyset(&held.sa_mask);
-        sigaction(held_signals[i].number, &held, &received[i]);
-    }
+    for_each_held_signal(hold_signal);
 }
 
 static void restore_signals()
 {
-    for (int i = 0; i < HELD_SIGNALS; ++i)
-        sigaction(held_signals[i].number, &received[i], NULL);
+    for_each_held_signal(restore_signal);
 }
 
 /* Becomes the program at `path`, with no argument but its path and the given
@@ -119,12 +154,50 @@ static void put_text(const char *text)
     write_all(STDOUT_FILENO, text, strlen(text));
 }
 
-/* Writes a line that snprintf made in one write, so that it lands whole beside
-   what others write to the same log; a line cut short is not written. */
-static void write_line(int fd, const char *line, int length, size_t size)
+/* Where the launcher's own lines go: the log, or its own standard output when
+   the log could not be made. */
+struct destination {
+    int fd;
+    bool log;
+};
+
+/* Takes back the first `written` bytes of a line that the log had no room for
+   whole (a full card, a file-size limit): they end where its offset stands. */
+static void take_back(int log, ssize_t written)
+{
+    off_t end = lseek(log, 0, SEEK_CUR);
+    if (end >= written && ftruncate(log, end - written) != 0) {
+        /* The part stays; nothing more can be done about a log that will not shrink. */
+    }
+}
+
+/* Writes a line in one write, so that it lands whole beside what others write
+   to the same log. A line the log has no room for leaves no part of itself
+   there; elsewhere what is left of it follows. */
+static void write_whole_line(const destination &to, const char *line, size_t length)
+{
+    ssize_t written;
+    do
+        written = write(to.fd, line, length);
+    while (written < 0 && errno == EINTR);
+    if (written <= 0 || static_cast<size_t>(written) == length)
+        return;
+    if (to.log)
+        take_back(to.fd, written);
+    else
+        write_all(to.fd, line + written, length - static_cast<size_t>(written));
+}
+
+/* Writes a line that snprintf made; one cut short by its buffer is not written. */
+static void write_line(const destination &to, const char *line, int length, size_t size)
 {
     if (length > 0 && static_cast<size_t>(length) < size)
-        write_all(fd, line, static_cast<size_t>(length));
+        write_whole_line(to, line, static_cast<size_t>(length));
+}
+
+static void write_text_line(const destination &to, const char *line)
+{
+    write_whole_line(to, line, strlen(line));
 }
 
 /* Moves a descriptor of the launcher's own above the standard streams, closing
@@ -141,6 +214,12 @@ static int own_descriptor(int fd)
         fd = no_descriptor;
     }
     return fd;
+}
+
+static void close_own(int fd)
+{
+    if (fd >= 0)
+        close(fd);
 }
 
 static const char *settings_failure(name_status status)
@@ -167,77 +246,154 @@ static const char *path_failure(path_status status)
 /* Opens the log for appending, so that no other open of it (a script's
    `>> /dev/stdout`, a helper left from an earlier run) ever writes over what is
    in it. A FIFO is opened without waiting and then refused, as a log that
-   cannot be opened: the program's streams must not hang on it. */
-static int open_log(const char *log_path, struct stat &file)
+   cannot be opened: the program's streams must not hang on it. The descriptor
+   is the launcher's own, so that the end line goes to the very file the
+   program's streams stand on, whatever the program does to its name. */
+static int open_log(const char *log_path)
 {
     int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
     if (log < 0)
         return no_descriptor;
+    struct stat file;
     int flags = fcntl(log, F_GETFL);
     if (fstat(log, &file) != 0 || S_ISFIFO(file.st_mode) || flags < 0 ||
         fcntl(log, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         close(log);
         return no_descriptor;
     }
-    return log;
+    return own_descriptor(log);
 }
 
-/* Opens the log once and stands both standard streams on that one open file, so
-   that the program's two streams share one offset. A log that cannot be opened
-   leaves the streams as they came. Tells in `news` which file the log is. */
-static void point_streams_at(const char *log_path, start_news &news)
+/* Stands both standard streams on the log's one open file, so that the
+   program's two streams share one offset. Without a log they stay as they
+   came; standard input is never touched. */
+static void stand_streams_on(int log)
 {
-    struct stat file;
-    int log = open_log(log_path, file);
     if (log < 0)
         return;
-    news.log_made = true;
-    news.log_device = file.st_dev;
-    news.log_inode = file.st_ino;
     dup2(log, STDERR_FILENO);
     dup2(log, STDOUT_FILENO);
-    /* A launcher started with a standard stream closed may have the log open on
-       it: it stays on standard output or error, and standard input is left
-       closed, as it came. */
-    if (log != STDOUT_FILENO && log != STDERR_FILENO)
-        close(log);
+    close(log);
 }
 
-static void write_banner(const char *program_path)
+/* Forms the program path, or says in `to` why it cannot be formed. */
+static bool form_program_path(const destination &to, const char *name, char *program_path)
+{
+    path_status status = program_path_for(name, program_path);
+    if (status == PATH_FORMED)
+        return true;
+    write_text_line(to, path_failure(status));
+    write_text_line(to, failed_start);
+    return false;
+}
+
+static void write_banner(const destination &to, const char *program_path)
 {
     char banner[sizeof banner_format + PROGRAM_PATH_SIZE];
-    write_line(STDOUT_FILENO, banner, snprintf(banner, sizeof banner, banner_format, program_path),
+    write_line(to, banner, snprintf(banner, sizeof banner, banner_format, program_path),
                sizeof banner);
 }
 
-static void tell_parent(int news_pipe, const start_news &news)
+static void write_failed_start(const destination &to, const char *program_path, const char *reason)
 {
-    if (news_pipe >= 0)
-        write_all(news_pipe, reinterpret_cast<const char *>(&news), sizeof news);
+    write_text_line(to, failed_start);
+    char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
+    write_line(to, line,
+               snprintf(line, sizeof line, "Could not start %s: %s\n", program_path, reason),
+               sizeof line);
+}
+
+/* Identifies the executable file that a /proc link names. It is opened rather
+   than looked up, so that an emulator or valgrind running the launcher gives
+   the launcher's file, not its own; a file that cannot be opened (an
+   execute-only one) is looked up instead. */
+static bool identify_executable(const char *link, file_identity &file)
+{
+    struct stat status;
+    int exe = open(link, O_RDONLY);
+    bool known = exe >= 0 ? fstat(exe, &status) == 0 : stat(link, &status) == 0;
+    close_own(exe);
+    if (!known)
+        return false;
+    file.device = status.st_dev;
+    file.inode = status.st_ino;
+    return true;
+}
+
+static bool same_file(const file_identity &a, const file_identity &b)
+{
+    return a.device == b.device && a.inode == b.inode;
 }
 
 /* Whether `path` names the launcher's own executable file, which would start
-   launchers inside launchers without end. Where /proc is not mounted this cannot
-   be told, and the start goes on. */
-static bool is_this_launcher(const char *path)
+   launchers inside launchers without end. */
+static bool is_this_launcher(const char *path, const file_identity *self)
 {
-    struct stat program, self;
-    if (stat(path, &program) != 0)
+    struct stat program;
+    if (self == NULL || stat(path, &program) != 0)
         return false;
-    /* Opened rather than looked up, so that an emulator or valgrind running the
-       launcher gives the launcher's file, not its own. */
-    int exe = open(own_executable, O_RDONLY);
-    bool known = exe >= 0 ? fstat(exe, &self) == 0 : stat(own_executable, &self) == 0;
-    if (exe >= 0)
-        close(exe);
-    return known && self.st_dev == program.st_dev && self.st_ino == program.st_ino;
+    file_identity named = {program.st_dev, program.st_ino};
+    return same_file(named, *self);
+}
+
+/* The parent of process `pid`, from the field after its command name in
+   /proc/PID/stat: the name may hold blanks and parentheses, so it ends at the
+   last ')'. 0 when it cannot be read. */
+static pid_t parent_of(pid_t pid)
+{
+    char path[PROCESS_FILE_SIZE];
+    (void)snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    int stat_file = open(path, O_RDONLY);
+    if (stat_file < 0)
+        return no_program;
+    char line[PROCESS_STAT_SIZE];
+    ssize_t got;
+    do
+        got = read(stat_file, line, sizeof line - 1);
+    while (got < 0 && errno == EINTR);
+    close(stat_file);
+    if (got <= 0)
+        return no_program;
+    line[got] = '\0';
+    const char *after = strrchr(line, ')');
+    /* ") S PPID ...": a blank, the state, a blank, then the number. */
+    if (after == NULL || after[1] != ' ' || after[2] == '\0' || after[3] != ' ')
+        return no_program;
+    pid_t parent = 0;
+    for (const char *digit = after + 4; *digit >= '0' && *digit <= '9'; ++digit)
+        parent = parent * 10 + (*digit - '0');
+    return parent;
+}
+
+/* Whether one of the launcher's ancestors runs the launcher's own file: then a
+   program (a wrapper script that starts the launcher again, say) has started it
+   under itself, and it would nest launchers until memory runs out. */
+static bool started_under_itself(const file_identity &self)
+{
+    pid_t ancestor = getppid();
+    for (int step = 0; step < ANCESTOR_STEPS && ancestor > 0; ++step) {
+        char link[PROCESS_FILE_SIZE];
+        (void)snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(ancestor));
+        file_identity running;
+        if (identify_executable(link, running) && same_file(running, self))
+            return true;
+        ancestor = parent_of(ancestor);
+    }
+    return false;
+}
+
+static void tell_parent_start_failed(int failure_pipe)
+{
+    static const char failed = 'F';
+    if (failure_pipe >= 0)
+        write_all(failure_pipe, &failed, 1);
 }
 
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
-static void try_start(const char *program_path, int news_pipe, start_news &news, char *reason)
+static void try_start(const char *program_path, const file_identity *self, char *reason)
 {
-    if (is_this_launcher(program_path)) {
+    if (is_this_launcher(program_path, self)) {
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
         return;
     }
@@ -248,37 +404,41 @@ static void try_start(const char *program_path, int news_pipe, start_news &news,
         failure_reason(program_path, E2BIG, reason);
         return;
     }
-    news.started = true;
-    tell_parent(news_pipe, news);
     execute(program_path, environment);
-    int error = errno;
-    news.started = false;
-    tell_parent(news_pipe, news);
-    failure_reason(program_path, error, reason);
+    failure_reason(program_path, errno, reason);
 }
 
-/* The child's side: returns only when the program could not be started. */
-static void start_program(const char *name, const char *log_path, int news_pipe)
+/* The child's side: returns only when the program could not be started, after
+   telling the parent so through `failure_pipe`, which closes unwritten when the
+   program replaces the child. */
+static void start_program(const char *name, int log, int failure_pipe, const file_identity *self)
 {
-    start_news news;
-    memset(&news, 0, sizeof news);
-    point_streams_at(log_path, news);
-
+    const destination out = {STDOUT_FILENO, log >= 0};
+    stand_streams_on(log);
     char program_path[PROGRAM_PATH_SIZE];
-    path_status status = program_path_for(name, program_path);
-    if (status != PATH_FORMED) {
-        put_text(path_failure(status));
-        put_text(failed_start);
+    if (!form_program_path(out, name, program_path)) {
+        tell_parent_start_failed(failure_pipe);
         return;
     }
-    write_banner(program_path);
+    write_banner(out, program_path);
     char reason[REASON_SIZE];
-    try_start(program_path, news_pipe, news, reason);
-    put_text(failed_start);
-    char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    write_line(STDOUT_FILENO, line,
-               snprintf(line, sizeof line, "Could not start %s: %s\n", program_path, reason),
-               sizeof line);
+    try_start(program_path, self, reason);
+    tell_parent_start_failed(failure_pipe);
+    write_failed_start(out, program_path, reason);
+}
+
+/* When no process can be made for the program, the log says so as it says any
+   other failed start. */
+static void report_no_process(const char *name, int log, int error)
+{
+    const destination out = {log >= 0 ? log : STDOUT_FILENO, log >= 0};
+    char program_path[PROGRAM_PATH_SIZE];
+    if (!form_program_path(out, name, program_path))
+        return;
+    write_banner(out, program_path);
+    char reason[REASON_SIZE];
+    failure_reason(program_path, error, reason);
+    write_failed_start(out, program_path, reason);
 }
 
 /* Waits for the program's own process, not for any other child the launcher
@@ -293,54 +453,44 @@ static bool wait_for_end(pid_t program, int &status)
     }
 }
 
-/* The last word the child sent before the program replaced it or it ended. All
-   writers of the pipe are gone by now, so this never waits. */
-static start_news read_news(int news_pipe)
+/* Whether the child said that the program could not be started. Every writer of
+   the pipe is gone by now, so this never waits. Without the pipe (no descriptor
+   was free for it) a failed start cannot be told from the program's end. */
+static bool start_failed(int failure_pipe)
 {
-    start_news last, news;
-    memset(&last, 0, sizeof last);
-    for (;;) {
-        ssize_t got = read(news_pipe, &news, sizeof news);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != static_cast<ssize_t>(sizeof news))
-            return last;
-        last = news;
-    }
+    if (failure_pipe < 0)
+        return false;
+    char word;
+    ssize_t got;
+    do
+        got = read(failure_pipe, &word, 1);
+    while (got < 0 && errno == EINTR);
+    return got == 1;
 }
 
-/* Ends the log with how the program ended. The log is opened anew for
-   appending, so the line follows whatever is in it, and only if it is still the
-   file the child made. */
-static void write_end_line(const char *log_path, const start_news &news, int status)
+/* Ends the log with how the program ended, through the launcher's own open file
+   of it: the line follows whatever is in it, in the file the program's streams
+   stood on, whatever became of its name. */
+static void write_end_line(int log, int status)
 {
-    int log = open(log_path, O_WRONLY | O_APPEND | O_NONBLOCK);
-    if (log < 0)
-        return;
-    struct stat file;
-    if (fstat(log, &file) == 0 && file.st_dev == news.log_device && file.st_ino == news.log_inode) {
-        char line[128];
-        int length = WIFSIGNALED(status)
-                         ? snprintf(line, sizeof line, "Program ended by signal %d (%s)\n",
-                                    WTERMSIG(status), strsignal(WTERMSIG(status)))
-                         : snprintf(line, sizeof line, "Program ended with exit status %d\n",
-                                    WEXITSTATUS(status));
-        write_line(log, line, length, sizeof line);
-    }
-    close(log);
+    char line[END_LINE_SIZE];
+    int length = WIFSIGNALED(status)
+                     ? snprintf(line, sizeof line, "Program ended by signal %d (%s)\n",
+                                WTERMSIG(status), strsignal(WTERMSIG(status)))
+                     : snprintf(line, sizeof line, "Program ended with exit status %d\n",
+                                WEXITSTATUS(status));
+    const destination to = {log, true};
+    write_line(to, line, length, sizeof line);
 }
 
 /* The parent's side: returns only when the device menu could not be started. */
-static void return_to_menu(pid_t program, const char *log_path, int news_pipe)
+static void return_to_menu(pid_t program, int log, int failure_pipe)
 {
     int status = 0;
-    if (program > 0 && wait_for_end(program, status)) {
-        start_news news = read_news(news_pipe);
-        if (news.started && news.log_made)
-            write_end_line(log_path, news, status);
-    }
-    if (news_pipe >= 0)
-        close(news_pipe);
+    if (program > 0 && wait_for_end(program, status) && log >= 0 && !start_failed(failure_pipe))
+        write_end_line(log, status);
+    close_own(failure_pipe);
+    close_own(log);
     /* The device is commonly switched off at its menu: the log and whatever the
        program saved must be on the card by then. */
     sync();
@@ -357,27 +507,38 @@ int main()
     char log_path[LOG_PATH_SIZE];
 
     hold_signals();
+    /* Where /proc is not mounted the launcher cannot know its own file, and
+       neither of the checks that need it is made. */
+    file_identity launcher;
+    const file_identity *self = identify_executable(own_executable, launcher) ? &launcher : NULL;
+    if (self != NULL && started_under_itself(*self)) {
+        put_text(under_itself);
+        return EXIT_FAILED;
+    }
     name_status status = read_program_name(name);
     if (status != NAME_READ) {
         put_text(settings_failure(status));
-        return_to_menu(no_program, log_path, no_descriptor);
+        return_to_menu(no_program, no_descriptor, no_descriptor);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
+    int log = open_log(log_path);
 
-    /* Without the pipe the program still starts; only its end goes unlogged. */
-    int news[2] = {no_descriptor, no_descriptor};
-    if (pipe(news) == 0) {
-        news[0] = own_descriptor(news[0]);
-        news[1] = own_descriptor(news[1]);
+    /* Without the pipe the program still starts and its end is still logged. */
+    int failures[2] = {no_descriptor, no_descriptor};
+    if (pipe(failures) == 0) {
+        failures[0] = own_descriptor(failures[0]);
+        failures[1] = own_descriptor(failures[1]);
     }
     pid_t program = fork();
     if (program == 0) {
-        close(news[0]);
-        start_program(name, log_path, news[1]);
-    } else {
-        close(news[1]);
-        return_to_menu(program, log_path, news[0]);
+        close_own(failures[0]);
+        start_program(name, log, failures[1], self);
+        return EXIT_FAILED;
     }
+    if (program < 0)
+        report_no_process(name, log, errno);
+    close_own(failures[1]);
+    return_to_menu(program, log, failures[0]);
     return EXIT_FAILED;
 }
