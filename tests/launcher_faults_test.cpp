@@ -19,7 +19,8 @@ protected:
     std::string program, mark;
 };
 
-TEST_F(Faults, WhenNoProcessCanBeCreatedTheMenuStartsAndNoLogIsTouched)
+// The log is made before the program's process, so it can tell why there is none.
+TEST_F(Faults, WhenNoProcessCanBeCreatedTheLogSaysSoAndTheMenuStarts)
 {
     write_file(dir + "/demo_launcher.log", "an earlier run\n");
     auto before = listing(dir);
@@ -30,7 +31,8 @@ TEST_F(Faults, WhenNoProcessCanBeCreatedTheMenuStartsAndNoLogIsTouched)
     EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(listing(dir), before);
-    EXPECT_EQ(log(), "an earlier run\n");
+    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                         ": Resource temporarily unavailable\n");
 }
 
 TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
@@ -178,11 +180,13 @@ TEST_F(Faults, StartedInADirectoryThatIsGoneItReturnsToTheMenu)
 
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
+    const int real_time = SIGRTMIN + 1;
     Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
-                     .ignored = {SIGINT, SIGCHLD}});
+                     .ignored = {SIGINT, SIGCHLD, real_time}});
 
     Received received;
-    received.ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD);
+    received.ignored =
+        std::to_string(SIGINT) + " " + std::to_string(SIGCHLD) + " " + std::to_string(real_time);
     EXPECT_EQ(log(), probe_log(program, dir, received));
     Received menu = menu_received();
     menu.ignored = received.ignored;
@@ -287,10 +291,10 @@ TEST_F(Faults, AFileSizeLimitNeverKeepsTheMenuAway)
 
     write_conf("demo\n");
     fs::remove(menu_started);
-    const rlim_t limit = 20; // the banner meets the limit
+    const rlim_t limit = 20; // the banner meets the limit and leaves no part of itself
     run({.env = {{"PROBE_STARTED", started}, {"MENU_STARTED", menu_started}},
          .file_size_limit = limit});
-    EXPECT_EQ(log(), banner(program).substr(0, limit));
+    EXPECT_EQ(log(), probe_report(program, dir).substr(0, limit)) << "the program's own, cut";
     EXPECT_TRUE(fs::exists(started)) << "the program was not started";
     EXPECT_TRUE(fs::exists(menu_started)) << "the menu was not started";
 }

@@ -152,8 +152,9 @@ struct RunOptions {
     std::string input = "/dev/null";  // its standard input
     std::optional<mode_t> umask;      // its file mode creation mask
     std::optional<rlim_t> file_size_limit;
-    size_t process_limit = 0;     // stop the run when its group has more processes
-    std::vector<std::string> via; // a command that starts the launcher (and its runner)
+    std::optional<rlim_t> descriptor_limit; // how many descriptors it may have open
+    size_t process_limit = 0;               // stop the run when its group has more processes
+    std::vector<std::string> via;           // a command that starts the launcher (and its runner)
 };
 
 // How many processes the process group `group` holds now.
@@ -211,6 +212,10 @@ inline size_t processes_in_group(pid_t group)
     if (options.file_size_limit) {
         rlimit limit{*options.file_size_limit, *options.file_size_limit};
         setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (options.descriptor_limit) {
+        rlimit limit{*options.descriptor_limit, *options.descriptor_limit};
+        setrlimit(RLIMIT_NOFILE, &limit);
     }
     if ((options.stray_child || options.stray_child_runs) && fork() == 0) {
         if (options.stray_child_runs)

@@ -14,6 +14,7 @@
 //                          PROBE_MARK asks
 //   PROBE_MARK=PATH        sleep a little, then create PATH as its very last act
 //   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
+//   PROBE_PARENT_SIGNAL=N  send signal N to its parent, the launcher
 //   PROBE_SIGNAL=N         end by signal N
 //   PROBE_EXIT=N           end with status N
 // Every wait for a file gives up after a minute, so that no probe outlives a test.
@@ -137,6 +138,8 @@ int main(int argc, char **argv)
     }
     if (const char *number = std::getenv("PROBE_GROUP_SIGNAL"))
         kill(0, std::atoi(number));
+    if (const char *number = std::getenv("PROBE_PARENT_SIGNAL"))
+        kill(getppid(), std::atoi(number));
     if (const char *number = std::getenv("PROBE_SIGNAL")) {
         int sig = std::atoi(number);
         signal(sig, SIG_DFL);

@@ -55,11 +55,12 @@ inline const char *stream_sharing()
     return lseek(1, 0, SEEK_CUR) == lseek(2, 0, SEEK_CUR) ? "shared" : "apart";
 }
 
-// The signals received ignored, which a process hands on to what it executes.
+// The signals received ignored, which a process hands on to what it executes,
+// the real-time ones included.
 inline std::string ignored_signals()
 {
     std::string list;
-    for (int sig = 1; sig < 32; ++sig) {
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
         struct sigaction action;
         if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
             list += (list.empty() ? "" : " ") + std::to_string(sig);

@@ -165,4 +165,17 @@ TEST(Strings, StrchrFindsTheFirstByteOrTheTerminator)
     EXPECT_EQ(rt_strchr("", 'a'), nullptr);
 }
 
+TEST(Strings, StrrchrFindsTheLastByteOrTheTerminator)
+{
+    // The launcher finds the end of a command name that may hold parentheses.
+    const char stat[] = "42 (a) b)) S 7";
+    EXPECT_EQ(rt_strrchr(stat, ')'), strrchr(stat, ')'));
+    EXPECT_EQ(rt_strrchr(stat, '4'), stat);
+    EXPECT_EQ(rt_strrchr(stat, '\0'), stat + sizeof stat - 1);
+    EXPECT_EQ(rt_strrchr(stat, 'z'), nullptr);
+    EXPECT_EQ(rt_strrchr("", 'a'), nullptr);
+    const char space[] = "\xC2\xA0\xC2\xA0";
+    EXPECT_EQ(rt_strrchr(space, 0xC2 - 256), space + 2);
+}
+
 } // namespace

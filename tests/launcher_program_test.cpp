@@ -1,0 +1,295 @@
+// What a program may do to the launcher that started it: signal its whole
+// group or the launcher itself, start the launcher again, rename, lock away or
+// replace its log, leave it no descriptors or no room. Whatever it does, the
+// menu comes back exactly once.
+#include "launcher_run.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+class ProgramDoes : public Launcher {
+protected:
+    void SetUp() override
+    {
+        Launcher::SetUp();
+        write_conf("demo\n");
+        program = dir + "/demo";
+    }
+    // The program a `#!/bin/sh` script, made executable.
+    void install_script(const std::string &body)
+    {
+        write_file(program, "#!/bin/sh\n" + body);
+        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    }
+    // A copy of the launcher under test in the program's directory, as on the card.
+    std::string install_launcher_copy()
+    {
+        std::string copy = dir + "/launcher.gpe";
+        fs::copy_file(setting("LAUNCHER"), copy);
+        return copy;
+    }
+    std::string program;
+};
+
+// What the launcher's own process did, in order, from a trace of wait4, write,
+// sync and execve: the end of its wait, its end line, the sync and the menu's
+// start. A call that another process's event interrupts in the trace counts
+// where it began, or for the wait where it ended.
+std::vector<std::string> launcher_events(const std::string &trace)
+{
+    std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
+    std::smatch found;
+    if (!std::regex_search(trace, found, std::regex("(\\d+) +execve\\(\"" + menu + "\"")))
+        return {"no execve of the menu"};
+    std::string launcher = found[1];
+    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"),
+        end_line("write\\(\\d+, \"Program ended"), sync("sync\\((\\) += 0| <unfinished)"),
+        menu_start("execve\\(\"" + menu + "\"");
+    std::vector<std::string> events;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(launcher + " ", 0) != 0)
+            continue;
+        if (std::regex_search(line, ended_wait))
+            events.push_back("wait4");
+        else if (std::regex_search(line, end_line))
+            events.push_back("end line");
+        else if (std::regex_search(line, sync))
+            events.push_back("sync");
+        else if (std::regex_search(line, menu_start)) {
+            events.push_back("execve of the menu");
+            break; // what follows is the menu's
+        }
+    }
+    return events;
+}
+
+struct Signalling {
+    const char *what;
+    const char *script;           // the program, when it is a script
+    const char *variable, *value; // or what the probe is asked to do
+    int ends_by_signal;           // how the program ends: by this signal, or 0
+    const char *description;      // ... with this text
+};
+
+void PrintTo(const Signalling &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class SignalsFromTheProgram : public ProgramDoes, public testing::WithParamInterface<Signalling> {};
+
+// The program runs in the launcher's process group: whatever it sends its group,
+// or its parent, must not end the launcher before the log is ended, synced and
+// the menu is back.
+TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
+{
+    const Signalling &c = GetParam();
+    std::string head = banner(program);
+    RunOptions options;
+    if (c.script != nullptr) {
+        install_script(c.script);
+        head += "game over\n";
+    } else {
+        install_probe("demo");
+        options.env[c.variable] = c.value;
+        head += probe_report(program, dir) + "probe stderr\n";
+    }
+    // The launcher gets a process group of its own, so that the program's
+    // signals to its group stay off the tracer.
+    std::string trace = root + "/trace";
+    options.via = {
+        setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve", "-o", trace,
+        "setsid"};
+    Outcome r = run(options);
+
+    EXPECT_EQ(r.out, menu_report()) << "the menu, exactly once";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(log(), head + (c.ends_by_signal ? signal_line(c.ends_by_signal, c.description)
+                                              : exit_line(0)));
+    EXPECT_EQ(launcher_events(read_file(trace)),
+              (std::vector<std::string>{"wait4", "end line", "sync", "execve of the menu"}))
+        << read_file(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, SignalsFromTheProgram,
+    testing::Values(
+        Signalling{"a_script_trapping_its_exit_with_kill_0",
+                   "trap \"kill 0\" EXIT\nsleep 30 &\necho game over\n", nullptr, nullptr, SIGTERM,
+                   "Terminated"},
+        Signalling{"hangup_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "1", SIGHUP, "Hangup"},
+        Signalling{"user_signal_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "10", SIGUSR1,
+                   "User defined signal 1"},
+        Signalling{"alarm_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "14", SIGALRM,
+                   "Alarm clock"},
+        Signalling{"terminate_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "15", 0, ""},
+        Signalling{"a_real_time_signal_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "40", 0,
+                   ""}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// A wrapper script that runs the launcher again, with or without exec, would
+// nest launchers for ever: the inner one starts nothing and says so in the
+// outer one's log, and the menu comes back once.
+TEST_F(ProgramDoes, StartTheLauncherAgainAndNothingNests)
+{
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner, not the launcher, is the inner launcher's parent";
+    std::string self = install_launcher_copy();
+    write_conf("wrapper\n");
+    for (const char *start : {"exec ./launcher.gpe", "./launcher.gpe"}) {
+        write_file(dir + "/wrapper",
+                   std::string("#!/bin/sh\ncd \"$(dirname \"$0\")\" && ") + start + "\n");
+        fs::permissions(dir + "/wrapper", fs::perms::owner_all);
+        // Should the inner launcher start, it would do so until no process can be made.
+        Outcome r = run({.process_limit = 16}, self);
+
+        EXPECT_EQ(log("wrapper"), banner(dir + "/wrapper") +
+                                      "Launcher started under itself: nothing is started\n" +
+                                      exit_line(1))
+            << start;
+        EXPECT_EQ(r.out, menu_report()) << start << ": the menu, exactly once";
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+// The menu is the launcher's process, but not its file: a launcher it starts
+// has no launcher above it and runs as ever.
+TEST_F(ProgramDoes, NothingWhenTheMenuStartsTheLauncherAgain)
+{
+    install_probe("demo");
+    std::string again = setting("LAUNCHER_RUNNER") + " " + setting("LAUNCHER");
+    Outcome r = run({.env = {{"MENU_STARTS", again}, {"MENU_STARTS_IN", dir}}});
+
+    EXPECT_EQ(log(), probe_log(program, dir)) << "the second run's log";
+    EXPECT_EQ(r.out, menu_report() + menu_report()) << "each launcher's menu";
+}
+
+struct LogFate {
+    const char *what;
+    const char *script;    // what the program does to its log
+    const char *log_after; // where its log then is, the end line included
+};
+
+void PrintTo(const LogFate &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class WhatTheProgramDoesToItsLog : public ProgramDoes,
+                                   public testing::WithParamInterface<LogFate> {};
+
+// The end line goes to the file the program's streams stood on, whatever became
+// of its name, its mode or its directory.
+TEST_P(WhatTheProgramDoesToItsLog, LeavesTheEndLineInTheFileItsStreamsStoodOn)
+{
+    install_script(std::string("echo before\n") + GetParam().script + "\necho after\n");
+    Outcome r = run();
+    fs::permissions(dir, fs::perms::owner_all); // for a directory it made unsearchable
+
+    EXPECT_EQ(read_file(dir + "/" + GetParam().log_after),
+              banner(program) + "before\nafter\n" + exit_status_0);
+    EXPECT_EQ(r.out, menu_report());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Logs, WhatTheProgramDoesToItsLog,
+    testing::Values(LogFate{"renamed", "mv demo_launcher.log moved.log", "moved.log"},
+                    LogFate{"linked_elsewhere_and_unlinked",
+                            "ln demo_launcher.log linked.log && rm demo_launcher.log",
+                            "linked.log"},
+                    LogFate{"made_read_only", "chmod 0444 demo_launcher.log", "demo_launcher.log"},
+                    LogFate{"its_directory_made_unsearchable", "chmod 0 .", "demo_launcher.log"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+// A file the program makes in its log's place is its own. Once nothing holds
+// the old log open, such a file can get its inode number back (ext4 gives it
+// at once), so the program lets go of its streams and tries for that: the end
+// line must still go where the streams stood, never into the new file.
+TEST_F(ProgramDoes, ReplaceItsLogAndTheNewFileIsLeftAlone)
+{
+    std::string reused = root + "/inode-reused";
+    install_script("old=$(stat -c %i demo_launcher.log)\n"
+                   "exec >/dev/null 2>&1\n"
+                   "tries=0\n"
+                   "while [ $tries -lt 1000 ]; do\n"
+                   "  rm demo_launcher.log && echo mine > demo_launcher.log\n"
+                   "  [ \"$(stat -c %i demo_launcher.log)\" = \"$old\" ] && : > " +
+                   reused +
+                   " && break\n"
+                   "  tries=$((tries + 1))\n"
+                   "done\n");
+    Outcome r = run();
+
+    EXPECT_EQ(log(), "mine\n");
+    EXPECT_EQ(r.out, menu_report());
+    std::cout << "the old log's inode number came back: " << (fs::exists(reused) ? "yes" : "no")
+              << "\n";
+}
+
+// Room for the log but not for the launcher's news of a failed start: the
+// program still starts, its end is logged and the menu comes back.
+TEST_F(ProgramDoes, LeaveTheLauncherOneDescriptorAndAllStillHappens)
+{
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner needs descriptors of its own";
+    install_probe("demo");
+    Outcome r = run({.descriptor_limit = 4});
+    EXPECT_EQ(log(), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A line of the launcher's own that the log has no room for leaves no part of
+// itself there: at a file-size limit, and on a full card.
+TEST_F(ProgramDoes, FillTheCardAndNoPartOfTheEndLineIsLeft)
+{
+    if (!setting("RUNNER_WRITES_FILES").empty())
+        GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
+    install_probe("demo");
+    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    Outcome r = run({.file_size_limit = head.size() + 15});
+    EXPECT_EQ(log(), head) << "room for 15 bytes of the end line";
+    EXPECT_EQ(r.out, menu_report());
+}
+
+TEST_F(ProgramDoes, FillASmallCardAndNoPartOfTheEndLineIsLeft)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small card needs root";
+    // The script pads its log so that 15 bytes of the end line still fit in the
+    // log's last page, then fills the card.
+    std::string stage = root + "/stage", kept = root + "/kept.log";
+    fs::create_directory(stage);
+    write_file(stage + "/launcher.conf", "demo\n");
+    write_file(stage + "/demo", "#!/bin/sh\n"
+                                "page=$(getconf PAGESIZE)\n"
+                                "size=$(stat -L -c %s /proc/$$/fd/1)\n"
+                                "pad=$(( (2 * page - size - 1 - 15) % page ))\n"
+                                "head -c $pad /dev/zero | tr '\\0' x; echo\n"
+                                "cat /dev/zero > filler 2>/dev/null\n"
+                                "exit 0\n");
+    fs::permissions(stage + "/demo", fs::perms::owner_all);
+    // The card lives in a mount namespace of its own, gone with its last process:
+    // the log is copied out once the menu has ended.
+    std::string mount_and_run = "card=$0 stage=$1 kept=$2; shift 2; "
+                                "mount -t tmpfs -o size=256k card \"$card\" && "
+                                "cp \"$stage\"/* \"$card\" && cd \"$card\" && \"$@\"; "
+                                "status=$?; cp \"$card/demo_launcher.log\" \"$kept\"; exit $status";
+    Outcome r = run({.via = {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh",
+                             "-c", mount_and_run, dir, stage, kept}});
+    if (r.status != 0 && !fs::exists(kept))
+        GTEST_SKIP() << "no mount namespace for a small card here: " << r.err;
+
+    std::string got = read_file(kept);
+    std::string card_program = dir + "/demo";
+    ASSERT_EQ(got.rfind(banner(card_program), 0), 0u) << got.substr(0, 200);
+    std::string padding = got.substr(banner(card_program).size());
+    EXPECT_EQ(padding, std::string(padding.size() - 1, 'x') + "\n")
+        << "the log ends with the program's own last line, not part of the end line";
+    EXPECT_EQ(r.out, menu_report());
+}
+
+} // namespace
