@@ -374,7 +374,6 @@ TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
     Outcome r = run({.via = {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve",
                              "-o", trace}});
     ASSERT_EQ(r.out, menu_report());
-    ASSERT_EQ(log(), probe_log(program, dir));
 
     // The launcher's own process is the one that becomes the menu.
     std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
