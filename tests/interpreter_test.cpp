@@ -82,7 +82,7 @@ struct InterpreterCase {
     std::string file;
     interpreter_kind kind;
     std::string interpreter;
-    uint64_t far_at = 0;   // where `far` is written, past a hole when beyond the file
+    uint64_t far_at = 0; // where `far` is written, past a hole when beyond the file
     std::string far = {};
 };
 
@@ -119,6 +119,10 @@ Elf at_offsets(uint64_t headers, uint64_t loader)
     return e;
 }
 
+// Where an ELF64 file of elf_file() holds its loader's name: after the ELF
+// header and two program headers.
+const uint64_t elf64_loader_at = 64 + 56 + 56;
+
 const InterpreterCase interpreter_cases[] = {
     {"elf32 little-endian", elf_file({}), ELF_LOADER, "/lib/ld-linux.so.3"},
     {"elf32 big-endian", elf_file(big_endian({})), ELF_LOADER, "/lib/ld-linux.so.3"},
@@ -137,8 +141,8 @@ const InterpreterCase interpreter_cases[] = {
     {"loader beyond 4 GiB", elf_file(at_offsets(0, (1ULL << 32) + 200)), NO_INTERPRETER, ""},
     {"headers offset with its high half set", elf_file(at_offsets((1ULL << 32) + 64, 0)),
      NO_INTERPRETER, ""},
-    {"loader offset with its high half set", elf_file(at_offsets(0, (1ULL << 32) + 64 + 2 * 56)),
-     NO_INTERPRETER, ""},
+    {"loader offset with its high half set",
+     elf_file(at_offsets(0, (1ULL << 32) + elf64_loader_at)), NO_INTERPRETER, ""},
     {"loader just below 2 GiB", elf_file(at_offsets(0, 0x7fffff00ULL)), ELF_LOADER,
      "/lib/ld-linux.so.3", 0x7fffff00ULL, std::string("/lib/ld-linux.so.3") + '\0'},
     {"loader at 2 GiB", elf_file(at_offsets(0, 0x80000000ULL)), NO_INTERPRETER, "", 0x80000000ULL,
@@ -152,8 +156,7 @@ const InterpreterCase interpreter_cases[] = {
      NO_INTERPRETER, ""},
     {"elf32 of no known class", with_byte(elf_file({}), 4, 3), NO_INTERPRETER, ""},
     {"elf of no byte order", with_byte(elf_file({}), 5, 0), NO_INTERPRETER, ""},
-    {"elf of an unknown byte order", with_byte(elf_file(big_endian({})), 5, 3), NO_INTERPRETER,
-     ""},
+    {"elf of an unknown byte order", with_byte(elf_file(big_endian({})), 5, 3), NO_INTERPRETER, ""},
     {"only the magic",
      "\x7f"
      "ELF",

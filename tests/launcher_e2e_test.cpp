@@ -154,8 +154,8 @@ struct FailedStart {
     const char *what;
     void (*prepare)(const std::string &program);
     std::string reason;
-    bool refused_late = false;    // by the system only once the file has been looked into
-    size_t directory_length = 0;  // of the directory the launcher starts in; 0: the usual one
+    bool refused_late = false;   // by the system only once the file has been looked into
+    size_t directory_length = 0; // of the directory the launcher starts in; 0: the usual one
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -197,17 +197,16 @@ TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
     if (GetParam().refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
         GTEST_SKIP() << "the runner cannot go on after such a failed start";
-    std::string where = GetParam().directory_length == 0
-                            ? dir
-                            : directory_of(root, GetParam().directory_length);
+    std::string where =
+        GetParam().directory_length == 0 ? dir : directory_of(root, GetParam().directory_length);
     write_file(where + "/launcher.conf", "demo");
     std::string program = where + "/demo";
     GetParam().prepare(program);
     Outcome r = run_in(where, {});
 
-    EXPECT_EQ(read_file(where + "/demo_launcher.log"),
-              banner(program) + "FAILED !\nCould not start " + program + ": " +
-                  GetParam().reason + "\n");
+    std::string failed_start =
+        banner(program) + "FAILED !\nCould not start " + program + ": " + GetParam().reason + "\n";
+    EXPECT_EQ(read_file(where + "/demo_launcher.log"), failed_start);
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
