@@ -194,7 +194,7 @@ TEST_F(Faults, ADirectoryWhosePathCannotBeReadFailsTheStartThenTheMenuStarts)
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can unmount the launcher's directory from under it";
     if (!directories_can_be_detached(dir))
-        GTEST_SKIP() << "this system refuses a mount namespace or a bind mount to root";
+        GTEST_SKIP() << "this system refuses root a mount namespace of its own or a bind mount";
     Outcome r = run({.env = {{"PROBE_MARK", mark}}, .directory_detached = true});
 
     EXPECT_EQ(log(), "Could not read the current directory\nFAILED !\n");
