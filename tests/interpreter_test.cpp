@@ -35,10 +35,12 @@ void put(std::string &bytes, size_t at, uint64_t value, size_t size, bool big)
         bytes[at + (big ? size - 1 - i : i)] = char((value >> (8 * i)) & 0xff);
 }
 
+// The program headers lie at the stride that e_phentsize gives, so that a
+// reader that walks them at that stride finds PT_INTERP.
 std::string elf_file(const Elf &e)
 {
     const size_t header = e.wide ? 64 : 52, entry = e.wide ? 56 : 32, word = e.wide ? 8 : 4;
-    const size_t loader_at = header + 2 * entry;
+    const size_t stride = entry + e.header_size_change, loader_at = header + stride + entry;
     std::string bytes(loader_at + e.loader.size(), '\0');
     bytes.replace(0, 4,
                   "\x7f"
@@ -51,7 +53,7 @@ std::string elf_file(const Elf &e)
     put(bytes, e.wide ? 54 : 42, entry + e.header_size_change, 2, e.big_endian);
     put(bytes, e.wide ? 56 : 44, e.headers, 2, e.big_endian);
     for (size_t i = 0; i < 2; ++i) {
-        size_t at = header + i * entry;
+        size_t at = header + i * stride;
         put(bytes, at, i == 0 ? 1 : 3, 4, e.big_endian); // PT_LOAD, PT_INTERP
         if (i == 1) {
             put(bytes, at + (e.wide ? 8 : 4), e.loader_offset ? e.loader_offset : loader_at, word,
@@ -80,7 +82,16 @@ struct InterpreterCase {
     std::string file;
     interpreter_kind kind;
     std::string interpreter;
+    uint64_t far_at = 0; // where `far` is written, past a hole when beyond the file
+    std::string far = {};
 };
+
+// The file's byte at `at` changed to `value`.
+std::string with_byte(std::string file, size_t at, char value)
+{
+    file[at] = value;
+    return file;
+}
 
 const std::string long_path = "/" + std::string(254, 'l'); // 255 bytes and its zero fit
 
@@ -108,6 +119,10 @@ Elf at_offsets(uint64_t headers, uint64_t loader)
     return e;
 }
 
+// Where an ELF64 file of elf_file() holds its loader's name: after the ELF
+// header and two program headers.
+const uint64_t elf64_loader_at = 64 + 56 + 56;
+
 const InterpreterCase interpreter_cases[] = {
     {"elf32 little-endian", elf_file({}), ELF_LOADER, "/lib/ld-linux.so.3"},
     {"elf32 big-endian", elf_file(big_endian({})), ELF_LOADER, "/lib/ld-linux.so.3"},
@@ -118,12 +133,20 @@ const InterpreterCase interpreter_cases[] = {
     {"loader without its zero", elf_file(with_loader("/lib/ld.so")), NO_INTERPRETER, ""},
     {"empty loader", elf_file(with_loader(std::string(2, '\0'))), NO_INTERPRETER, ""},
     {"no PT_INTERP among the headers", elf_file(with_headers(1)), NO_INTERPRETER, ""},
-    {"headers of the wrong size", elf_file(with_headers(2, 4)), NO_INTERPRETER, ""},
+    {"headers larger than the class's", elf_file(with_headers(2, 4)), NO_INTERPRETER, ""},
+    {"headers smaller than the class's", elf_file(wide(with_headers(2, -8))), NO_INTERPRETER, ""},
     {"too many headers", elf_file(with_headers(60000)), NO_INTERPRETER, ""},
     {"headers past the end", elf_file(at_offsets(10000, 0)), NO_INTERPRETER, ""},
     {"headers beyond 4 GiB", elf_file(at_offsets(1ULL << 32, 0)), NO_INTERPRETER, ""},
     {"loader beyond 4 GiB", elf_file(at_offsets(0, (1ULL << 32) + 200)), NO_INTERPRETER, ""},
-    {"loader at 2 GiB", elf_file(at_offsets(0, 0x80000000ULL)), NO_INTERPRETER, ""},
+    {"headers offset with its high half set", elf_file(at_offsets((1ULL << 32) + 64, 0)),
+     NO_INTERPRETER, ""},
+    {"loader offset with its high half set",
+     elf_file(at_offsets(0, (1ULL << 32) + elf64_loader_at)), NO_INTERPRETER, ""},
+    {"loader just below 2 GiB", elf_file(at_offsets(0, 0x7fffff00ULL)), ELF_LOADER,
+     "/lib/ld-linux.so.3", 0x7fffff00ULL, std::string("/lib/ld-linux.so.3") + '\0'},
+    {"loader at 2 GiB", elf_file(at_offsets(0, 0x80000000ULL)), NO_INTERPRETER, "", 0x80000000ULL,
+     std::string("/lib/ld-linux.so.3") + '\0'},
     {"truncated in the header", elf_file({}).substr(0, 40), NO_INTERPRETER, ""},
     {"truncated in the loader", elf_file({}).substr(0, 52 + 64 + 4), NO_INTERPRETER, ""},
     {"elf of no known class",
@@ -131,6 +154,9 @@ const InterpreterCase interpreter_cases[] = {
      "ELF\x03\x01" +
          std::string(100, '\0'),
      NO_INTERPRETER, ""},
+    {"elf32 of no known class", with_byte(elf_file({}), 4, 3), NO_INTERPRETER, ""},
+    {"elf of no byte order", with_byte(elf_file({}), 5, 0), NO_INTERPRETER, ""},
+    {"elf of an unknown byte order", with_byte(elf_file(big_endian({})), 5, 3), NO_INTERPRETER, ""},
     {"only the magic",
      "\x7f"
      "ELF",
@@ -138,6 +164,7 @@ const InterpreterCase interpreter_cases[] = {
     {"script", "#!/bin/sh\necho hi\n", SCRIPT_INTERPRETER, "/bin/sh"},
     {"script with blanks and an argument", "#! \t/usr/bin/env  python3\n", SCRIPT_INTERPRETER,
      "/usr/bin/env"},
+    {"script whose word ends at a tab", "#!/nowhere/sh\t-e\n", SCRIPT_INTERPRETER, "/nowhere/sh"},
     {"script with Windows line endings", "#!/bin/sh\r\necho hi\r\n", SCRIPT_INTERPRETER,
      "/bin/sh\r"},
     {"script without a newline", "#!/bin/sh", SCRIPT_INTERPRETER, "/bin/sh"},
@@ -157,19 +184,25 @@ void PrintTo(const InterpreterCase &c, std::ostream *os)
 
 class ReadInterpreter : public testing::TestWithParam<InterpreterCase> {};
 
+// Each file is read into a buffer that starts out full of '#' and then into one
+// full of zeros, which a path read short would end early.
 TEST_P(ReadInterpreter, FindsWhatTheFileAsksForOrNothing)
 {
     const InterpreterCase &c = GetParam();
     int file = memfd_create("program", 0);
     ASSERT_GE(file, 0);
     ASSERT_EQ(write(file, c.file.data(), c.file.size()), ssize_t(c.file.size()));
-    ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
-    char interpreter[INTERPRETER_SIZE + 1];
-    std::memset(interpreter, '#', sizeof interpreter);
-    EXPECT_EQ(read_interpreter(file, interpreter), c.kind);
-    if (c.kind != NO_INTERPRETER)
-        EXPECT_EQ(std::string(interpreter), c.interpreter);
-    EXPECT_EQ(interpreter[INTERPRETER_SIZE], '#') << "written past the buffer";
+    if (!c.far.empty())
+        ASSERT_EQ(pwrite(file, c.far.data(), c.far.size(), off_t(c.far_at)), ssize_t(c.far.size()));
+    for (char fill : {'#', '\0'}) {
+        ASSERT_EQ(lseek(file, 0, SEEK_SET), 0);
+        char interpreter[INTERPRETER_SIZE + 1];
+        std::memset(interpreter, fill, sizeof interpreter);
+        EXPECT_EQ(read_interpreter(file, interpreter), c.kind) << "filled with " << int(fill);
+        if (c.kind != NO_INTERPRETER)
+            EXPECT_EQ(std::string(interpreter), c.interpreter);
+        EXPECT_EQ(interpreter[INTERPRETER_SIZE], fill) << "written past the buffer";
+    }
     close(file);
 }
 
@@ -179,9 +212,10 @@ class FailureReason : public testing::Test {
 protected:
     void SetUp() override { root = make_temporary_directory("reason"); }
     void TearDown() override { fs::remove_all(root); }
+    // A program file of its own for each call, so that no case reads another's.
     std::string program(const std::string &bytes)
     {
-        std::string path = root + "/program";
+        std::string path = root + "/program-" + std::to_string(++programs);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -194,6 +228,7 @@ protected:
         return text;
     }
     std::string root;
+    int programs = 0;
 };
 
 TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
@@ -220,6 +255,8 @@ TEST_F(FailureReason, IsTheSystemsTextOtherwise)
         {"the file itself missing", root + "/nothing", ENOENT},
         {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
         {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), EACCES},
+        {"an interpreter that stat cannot look at",
+         program("#!" + program("not a directory") + "/sh\n"), ENOENT},
         {"a file that asks for nothing", program("plain text\n"), ENOENT},
         {"a directory", root, ENOENT},
         {"exec format",

@@ -2,6 +2,7 @@
 #include "launch_settings.h"
 #include "test_directories.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -97,6 +98,31 @@ TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadName, testing::ValuesIn(name_cases));
+
+// A read that fails refuses the name, even after part of a word was read.
+TEST(ReadNameFrom, RefusesTheNameWhenAReadFails)
+{
+    // A pipe that is not to wait, whose writer is still there, fails (EAGAIN)
+    // once it has given what it holds.
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    ASSERT_EQ(write(pipe_ends[1], "demo", 4), 4);
+    ASSERT_EQ(fcntl(pipe_ends[0], F_SETFL, O_NONBLOCK), 0);
+    // A directory fails the first read (EISDIR).
+    int directory = open("/", O_RDONLY | O_DIRECTORY);
+    EXPECT_GE(directory, 0);
+    const struct {
+        const char *what;
+        int conf;
+    } cases[] = {{"a directory", directory}, {"a word cut by the error", pipe_ends[0]}};
+    for (const auto &c : cases) {
+        char name[NAME_SIZE];
+        EXPECT_EQ(read_name_from(c.conf, name), NAME_UNREADABLE) << c.what;
+    }
+    close(directory);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
 
 TEST(LogPath, IsTheNameAndTheSuffix)
 {

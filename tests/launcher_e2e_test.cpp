@@ -44,6 +44,11 @@ TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
     EXPECT_EQ(r.out, menu_report(menu));
 }
 
+bool is_library_path(const std::string &entry)
+{
+    return entry.rfind("LD_LIBRARY_PATH=", 0) == 0;
+}
+
 // The loader takes the last of several settings, so the program must get one
 // alone; the menu gets the launcher's environment exactly as it came.
 TEST_F(Launcher, GivesTheProgramOneLibraryPathHoweverManyItReceived)
@@ -57,9 +62,6 @@ TEST_F(Launcher, GivesTheProgramOneLibraryPathHoweverManyItReceived)
                      .raw_env = {"LD_LIBRARY_PATH=/second", "LD_LIBRARY_PATH=/third"}});
 
     EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
-    auto is_library_path = [](const std::string &entry) {
-        return entry.rfind("LD_LIBRARY_PATH=", 0) == 0;
-    };
     std::vector<std::string> received = environment_in(menu_env);
     std::vector<std::string> library_paths;
     std::copy_if(received.begin(), received.end(), std::back_inserter(library_paths),
@@ -151,8 +153,9 @@ TEST_F(Launcher, WaitsForTheProgramItselfNotForAnyChild)
 struct FailedStart {
     const char *what;
     void (*prepare)(const std::string &program);
-    const char *reason;
-    bool refused_late = false; // by the system only once the file has been looked into
+    std::string reason;
+    bool refused_late = false;   // by the system only once the file has been looked into
+    size_t directory_length = 0; // of the directory the launcher starts in; 0: the usual one
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -184,19 +187,26 @@ void probe_with_loader(const std::string &path, const std::string &loader)
     executable_file(path, elf);
 }
 
+// With "#!" before it and a carriage return and a newline after it, it fills
+// the 256 bytes of a script's first line that the launcher reads.
+const std::string longest_interpreter = "/" + std::string(251, 'w');
+
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
 TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
     if (GetParam().refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
         GTEST_SKIP() << "the runner cannot go on after such a failed start";
-    write_conf("demo");
-    std::string program = dir + "/demo";
+    std::string where =
+        GetParam().directory_length == 0 ? dir : directory_of(root, GetParam().directory_length);
+    write_file(where + "/launcher.conf", "demo");
+    std::string program = where + "/demo";
     GetParam().prepare(program);
-    Outcome r = run();
+    Outcome r = run_in(where, {});
 
-    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program + ": " +
-                         GetParam().reason + "\n");
+    std::string failed_start =
+        banner(program) + "FAILED !\nCould not start " + program + ": " + GetParam().reason + "\n";
+    EXPECT_EQ(read_file(where + "/demo_launcher.log"), failed_start);
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
@@ -242,7 +252,16 @@ INSTANTIATE_TEST_SUITE_P(
                         executable_file(program, "#! /bin/sh\r\necho never\r\n");
                     },
                     "its interpreter /bin/sh\\r is missing (the script has Windows line endings)",
-                    true}),
+                    true},
+        // The longest line the launcher writes: a program path of 99 bytes and
+        // the longest reason, for the longest interpreter a first line can hold.
+        FailedStart{"the_longest_reason_for_a_path_of_99_bytes",
+                    [](const std::string &program) {
+                        executable_file(program, "#!" + longest_interpreter + "\r\necho never\r\n");
+                    },
+                    "its interpreter " + longest_interpreter +
+                        "\\r is missing (the script has Windows line endings)",
+                    true, 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
 
 // A launcher.conf naming the launcher would start launchers without end.
@@ -260,22 +279,62 @@ TEST_F(Launcher, NeverStartsItself)
     EXPECT_EQ(r.status, 0);
 }
 
-// Too many entries to give the program its own library path: the start fails
-// with its reason and nothing is cut short.
-TEST_F(Launcher, RefusesAnEnvironmentTooLargeToEdit)
+// The entries of the launcher's environment that the program gets too, in their order.
+std::vector<std::string> kept_entries(std::vector<std::string> received)
 {
+    std::erase_if(received, is_library_path);
+    return received;
+}
+
+// The program's environment table, as the README gives its size: the entries
+// the launcher keeps, then the program's library path and the closing null.
+// An environment that does not fit fails the start and is never cut short.
+TEST_F(Launcher, GivesTheProgramTheLargestEnvironmentThatFitsAndRefusesMore)
+{
+    const size_t table_entries = 1024, most_kept = table_entries - 2;
     write_conf("demo");
     install_probe("demo");
-    const int entries = 1100;
-    std::vector<std::string> many;
-    many.reserve(entries);
-    for (int i = 0; i < entries; ++i)
-        many.push_back("MANY_" + std::to_string(i) + "=x");
-    Outcome r = run({.raw_env = many});
+    std::string program_env = root + "/program-env", menu_env = root + "/menu-env";
+    RunOptions options{.env = {{"PROBE_ENVIRONMENT", program_env}, {"MENU_ENVIRONMENT", menu_env}}};
+    // A runner may add or drop entries of its own: the menu, which gets the
+    // launcher's environment as it came, tells how many the launcher keeps.
+    run(options);
+    const size_t kept_already = kept_entries(environment_in(menu_env)).size();
+    ASSERT_LT(kept_already, 1000u);
 
-    EXPECT_EQ(log(), banner(dir + "/demo") + "FAILED !\nCould not start " + dir +
-                         "/demo: Argument list too long\n");
-    EXPECT_EQ(r.out.substr(0, 5), "menu\n");
+    const struct {
+        const char *what;
+        size_t kept;
+        bool starts;
+    } cases[] = {
+        {"about a thousand entries", 1000, true},
+        {"the largest that fits", most_kept, true},
+        {"one entry more", most_kept + 1, false},
+        {"far too many", kept_already + 1100, false},
+    };
+    for (const auto &c : cases) {
+        options.raw_env.clear();
+        for (size_t i = kept_already; i < c.kept; ++i)
+            options.raw_env.push_back("MANY_" + std::to_string(i) + "=x");
+        fs::remove(program_env);
+        fs::remove(menu_env);
+        Outcome r = run(options);
+
+        std::vector<std::string> kept = kept_entries(environment_in(menu_env));
+        ASSERT_EQ(kept.size(), c.kept) << c.what << ": the entries the launcher received";
+        EXPECT_EQ(r.out, menu_report()) << c.what;
+        if (c.starts) {
+            EXPECT_EQ(log(), probe_log(dir + "/demo", dir)) << c.what;
+            kept.emplace_back("LD_LIBRARY_PATH=./Corvelane");
+            EXPECT_TRUE(environment_in(program_env) == kept)
+                << c.what << ": the program's environment differs from the launcher's";
+        } else {
+            EXPECT_EQ(log(), banner(dir + "/demo") + "FAILED !\nCould not start " + dir +
+                                 "/demo: Argument list too long\n")
+                << c.what;
+            EXPECT_FALSE(fs::exists(program_env)) << c.what;
+        }
+    }
 }
 
 struct ProgramEnd {

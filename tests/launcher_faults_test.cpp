@@ -178,6 +178,32 @@ TEST_F(Faults, StartedInADirectoryThatIsGoneItReturnsToTheMenu)
     EXPECT_EQ(r.status, 0);
 }
 
+// Whether a child of this process may detach a directory (enter_detached).
+bool directories_can_be_detached(const std::string &where)
+{
+    pid_t child = fork();
+    if (child == 0)
+        _exit(enter_detached(where) ? 0 : 1);
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// launcher.conf and the log can still be opened, but the program's path cannot
+// be made: the start fails in the log and the menu starts.
+TEST_F(Faults, ADirectoryWhosePathCannotBeReadFailsTheStartThenTheMenuStarts)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can unmount the launcher's directory from under it";
+    if (!directories_can_be_detached(dir))
+        GTEST_SKIP() << "this system refuses root a mount namespace of its own or a bind mount";
+    Outcome r = run({.env = {{"PROBE_MARK", mark}}, .directory_detached = true});
+
+    EXPECT_EQ(log(), "Could not read the current directory\nFAILED !\n");
+    EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
     const int real_time = SIGRTMIN + 1;
@@ -344,12 +370,13 @@ TEST_F(Faults, AFailedMenuWithOutputNobodyReadsEndsWithStatusOne)
 }
 
 // The log and what the program saved must be on the card when the menu is
-// back: the sync comes after the program's end and before the menu's start.
+// back: the sync comes after the program's end and its end line, and before the
+// menu's start.
 TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
 {
     std::string trace = root + "/trace";
-    Outcome r = run(
-        {.via = {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,sync,execve", "-o", trace}});
+    Outcome r = run({.via = {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve",
+                             "-o", trace}});
     ASSERT_EQ(r.out, menu_report());
 
     // The launcher's own process is the one that becomes the menu.
@@ -360,13 +387,16 @@ TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
     std::string launcher = found[1];
     std::vector<std::string> events;
     std::istringstream in(lines);
-    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"), sync("sync\\(\\) += 0"),
+    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"),
+        end_line("write\\([0-9]+, \"Program ended "), sync("sync\\(\\) += 0"),
         menu_start("execve\\(\"" + menu + "\"");
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(launcher + " ", 0) != 0)
             continue;
         if (std::regex_search(line, ended_wait))
             events.push_back("wait4");
+        else if (std::regex_search(line, end_line))
+            events.push_back("write of the end line");
         else if (std::regex_search(line, sync))
             events.push_back("sync");
         else if (std::regex_search(line, menu_start)) {
@@ -374,7 +404,9 @@ TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
             break; // what follows is the menu's
         }
     }
-    EXPECT_EQ(events, (std::vector<std::string>{"wait4", "sync", "execve of the menu"})) << lines;
+    EXPECT_EQ(events, (std::vector<std::string>{"wait4", "write of the end line", "sync",
+                                                "execve of the menu"}))
+        << lines;
 }
 
 } // namespace

@@ -20,7 +20,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,6 +149,7 @@ struct RunOptions {
     std::vector<int> closed;          // standard streams the launcher is started without
     bool broken_stdout = false;       // standard output a pipe that nobody reads
     bool directory_gone = false;      // the current directory removed under the launcher
+    bool directory_detached = false;  // ... or its mount lazily unmounted, its files still there
     std::vector<int> ignored;         // signals the launcher is started ignoring
     std::vector<int> blocked;         // signals the launcher is started blocking
     std::string input = "/dev/null";  // its standard input
@@ -176,6 +179,26 @@ inline size_t processes_in_group(pid_t group)
     return count;
 }
 
+// Enters `where` through a mount of it made in a mount namespace of the
+// process's own, then lazily unmounts that mount: the directory's files stay
+// at hand through the current directory, but its path can no longer be read.
+// Root only; false when the system refuses.
+inline bool enter_detached(const std::string &where)
+{
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           chdir(where.c_str()) == 0 && umount2(where.c_str(), MNT_DETACH) == 0;
+}
+
+// Enters the directory the launcher starts in, as the options leave it.
+inline bool enter_directory(const std::string &where, const RunOptions &options)
+{
+    if (options.directory_detached)
+        return enter_detached(where);
+    return chdir(where.c_str()) == 0 && (!options.directory_gone || rmdir(where.c_str()) == 0);
+}
+
 // The launcher's state as it comes from whoever started it, then the launcher.
 [[noreturn]] inline void become_launcher(const std::string &where, const RunOptions &options,
                                          const std::string &out, const std::string &err,
@@ -184,7 +207,7 @@ inline size_t processes_in_group(pid_t group)
     setpgid(0, 0); // signals the program sends its group stay off the test
     for (const auto &[name, value] : options.env)
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    if (chdir(where.c_str()) != 0 || (options.directory_gone && rmdir(where.c_str()) != 0))
+    if (!enter_directory(where, options))
         _exit(126);
     dup2(open(options.input.c_str(), O_RDONLY), 0);
     dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);

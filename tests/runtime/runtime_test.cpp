@@ -74,6 +74,18 @@ TEST(Format, EachConversionAsGlibc)
     }
 }
 
+// glibc knows many more conversions; the launcher uses none of them, and the
+// runtime writes one it does not know as it stands, where a mistake shows,
+// taking no argument for it.
+TEST(Format, AConversionItDoesNotKnowIsWrittenAsItStands)
+{
+    char text[32];
+    EXPECT_EQ(rt_snprintf(text, sizeof text, "%x"), 2);
+    EXPECT_STREQ(text, "%x");
+    EXPECT_EQ(rt_snprintf(text, sizeof text, "%x %ld|%s", "word"), 11);
+    EXPECT_STREQ(text, "%x %ld|word");
+}
+
 TEST(Format, AZeroByteCharacterIsWrittenAndCounted)
 {
     char text[8] = "xxxxxxx";
