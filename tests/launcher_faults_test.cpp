@@ -375,38 +375,9 @@ TEST_F(Faults, AFailedMenuWithOutputNobodyReadsEndsWithStatusOne)
 TEST_F(Faults, SyncsAfterTheProgramEndsAndBeforeTheMenuStarts)
 {
     std::string trace = root + "/trace";
-    Outcome r = run({.via = {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve",
-                             "-o", trace}});
+    Outcome r = run({.via = traced_into(trace)});
     ASSERT_EQ(r.out, menu_report());
-
-    // The launcher's own process is the one that becomes the menu.
-    std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
-    std::smatch found;
-    std::string lines = read_file(trace);
-    ASSERT_TRUE(std::regex_search(lines, found, std::regex("(\\d+) +execve\\(\"" + menu + "\"")));
-    std::string launcher = found[1];
-    std::vector<std::string> events;
-    std::istringstream in(lines);
-    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"),
-        end_line("write\\([0-9]+, \"Program ended "), sync("sync\\(\\) += 0"),
-        menu_start("execve\\(\"" + menu + "\"");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(launcher + " ", 0) != 0)
-            continue;
-        if (std::regex_search(line, ended_wait))
-            events.push_back("wait4");
-        else if (std::regex_search(line, end_line))
-            events.push_back("write of the end line");
-        else if (std::regex_search(line, sync))
-            events.push_back("sync");
-        else if (std::regex_search(line, menu_start)) {
-            events.push_back("execve of the menu");
-            break; // what follows is the menu's
-        }
-    }
-    EXPECT_EQ(events, (std::vector<std::string>{"wait4", "write of the end line", "sync",
-                                                "execve of the menu"}))
-        << lines;
+    EXPECT_EQ(launcher_events(read_file(trace)), ending_in_order) << read_file(trace);
 }
 
 } // namespace

@@ -34,39 +34,6 @@ protected:
     std::string program;
 };
 
-// What the launcher's own process did, in order, from a trace of wait4, write,
-// sync and execve: the end of its wait, its end line, the sync and the menu's
-// start. A call that another process's event interrupts in the trace counts
-// where it began, or for the wait where it ended.
-std::vector<std::string> launcher_events(const std::string &trace)
-{
-    std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
-    std::smatch found;
-    if (!std::regex_search(trace, found, std::regex("(\\d+) +execve\\(\"" + menu + "\"")))
-        return {"no execve of the menu"};
-    std::string launcher = found[1];
-    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"),
-        end_line("write\\(\\d+, \"Program ended"), sync("sync\\((\\) += 0| <unfinished)"),
-        menu_start("execve\\(\"" + menu + "\"");
-    std::vector<std::string> events;
-    std::istringstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(launcher + " ", 0) != 0)
-            continue;
-        if (std::regex_search(line, ended_wait))
-            events.push_back("wait4");
-        else if (std::regex_search(line, end_line))
-            events.push_back("end line");
-        else if (std::regex_search(line, sync))
-            events.push_back("sync");
-        else if (std::regex_search(line, menu_start)) {
-            events.push_back("execve of the menu");
-            break; // what follows is the menu's
-        }
-    }
-    return events;
-}
-
 struct Signalling {
     const char *what;
     const char *script;           // the program, when it is a script
@@ -101,18 +68,15 @@ TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
     // The launcher gets a process group of its own, so that the program's
     // signals to its group stay off the tracer.
     std::string trace = root + "/trace";
-    options.via = {
-        setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve", "-o", trace,
-        "setsid"};
+    options.via = traced_into(trace);
+    options.via.push_back("setsid");
     Outcome r = run(options);
 
     EXPECT_EQ(r.out, menu_report()) << "the menu, exactly once";
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(log(), head + (c.ends_by_signal ? signal_line(c.ends_by_signal, c.description)
                                               : exit_line(0)));
-    EXPECT_EQ(launcher_events(read_file(trace)),
-              (std::vector<std::string>{"wait4", "end line", "sync", "execve of the menu"}))
-        << read_file(trace);
+    EXPECT_EQ(launcher_events(read_file(trace)), ending_in_order) << read_file(trace);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -199,6 +199,50 @@ inline bool enter_directory(const std::string &where, const RunOptions &options)
     return chdir(where.c_str()) == 0 && (!options.directory_gone || rmdir(where.c_str()) == 0);
 }
 
+// What the launcher's own process did, in order, from a trace of wait4, write,
+// sync and execve: the end of its wait, its end line, the sync and the menu's
+// start. A call that another process's event interrupts in the trace counts
+// where it began, or for the wait where it ended.
+inline std::vector<std::string> launcher_events(const std::string &trace)
+{
+    std::string menu = setting("STANDIN_MENU_DIR") + "/gp2xmenu";
+    std::smatch found;
+    if (!std::regex_search(trace, found, std::regex("(\\d+) +execve\\(\"" + menu + "\"")))
+        return {"no execve of the menu"};
+    std::string launcher = found[1];
+    std::regex ended_wait("wait4(\\(| resumed>).* = [1-9]"),
+        end_line("write\\(\\d+, \"Program ended"), sync("sync\\((\\) += 0| <unfinished)"),
+        menu_start("execve\\(\"" + menu + "\"");
+    std::vector<std::string> events;
+    std::istringstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(launcher + " ", 0) != 0)
+            continue;
+        if (std::regex_search(line, ended_wait))
+            events.push_back("wait4");
+        else if (std::regex_search(line, end_line))
+            events.push_back("end line");
+        else if (std::regex_search(line, sync))
+            events.push_back("sync");
+        else if (std::regex_search(line, menu_start)) {
+            events.push_back("execve of the menu");
+            break; // what follows is the menu's
+        }
+    }
+    return events;
+}
+
+// The launcher's end, as launcher_events names it, in the order it must come:
+// the log and what the program saved must be on the card when the menu is back.
+const std::vector<std::string> ending_in_order = {"wait4", "end line", "sync",
+                                                  "execve of the menu"};
+
+// A command that traces what launcher_events reads into `trace`.
+inline std::vector<std::string> traced_into(const std::string &trace)
+{
+    return {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve", "-o", trace};
+}
+
 // The launcher's state as it comes from whoever started it, then the launcher.
 [[noreturn]] inline void become_launcher(const std::string &where, const RunOptions &options,
                                          const std::string &out, const std::string &err,
