@@ -70,6 +70,8 @@ TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
     std::string trace = root + "/trace";
     options.via = traced_into(trace);
     options.via.push_back("setsid");
+    options.env["ASAN_OPTIONS"] =
+        "detect_leaks=0"; // a sanitized build's leak check cannot be traced
     Outcome r = run(options);
 
     EXPECT_EQ(r.out, menu_report()) << "the menu, exactly once";
