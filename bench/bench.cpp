@@ -1,7 +1,8 @@
 // Measures, side by side and alternated, the round trip of each launcher (its
 // start, the program's start and end, the menu's start and end) and the memory
 // each holds while it waits beside the program; prints medians, ratios and the
-// budgets they meet.
+// budgets, and ends with a line saying whether all were met (exit status 0) or
+// how many were missed (exit status 1).
 //
 //   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER...
 //
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,15 @@ double run_once(const Variant &variant, const std::string &dir)
         std::exit(2);
     }
     return took;
+}
+
+// A ratio as the tables print it, two decimals, so that a budget is judged on
+// the figure that is shown.
+double shown(double ratio)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ratio);
+    return std::strtod(text, nullptr);
 }
 
 template <typename T> T median(std::vector<T> values)
@@ -137,49 +148,50 @@ int main(int argc, char **argv)
             variant.anonymous_kb.push_back(anonymous);
         }
 
-    const Variant &script = variants.back();
-    const double script_ms = median(script.round_trips_ms);
+    const Variant &release = variants[0], &minimal = variants[1], &script = variants.back();
     std::printf("%d alternated runs each (after %d to warm up), %d for memory; medians\n\n", runs,
                 warm_up, memory_runs);
     // The program's and the menu's own runs are in every round trip; what is left
     // is each launcher's own share.
     const double alone_ms = median(alone.round_trips_ms);
-    std::printf("| launcher | round trip ms | vs script | own share ms | vs script's "
+    auto own_share = [alone_ms](const Variant &v) { return median(v.round_trips_ms) - alone_ms; };
+    std::printf("| launcher | round trip ms | own share ms | vs minimal's | vs script's "
                 "| Pss kB | Anonymous kB |\n");
     std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
-    for (const Variant &v : variants) {
-        double ms = median(v.round_trips_ms);
-        std::printf("| %s | %.3f | %.2f | %.3f | %.2f | %ld | %ld |\n", v.label.c_str(), ms,
-                    ms / script_ms, ms - alone_ms, (ms - alone_ms) / (script_ms - alone_ms),
-                    median(v.pss_kb), median(v.anonymous_kb));
-    }
-    std::printf("| %s | %.3f | %.2f | | | | |\n", alone.label.c_str(), alone_ms,
-                alone_ms / script_ms);
+    for (const Variant &v : variants)
+        std::printf("| %s | %.3f | %.3f | %.2f | %.2f | %ld | %ld |\n", v.label.c_str(),
+                    median(v.round_trips_ms), own_share(v), own_share(v) / own_share(minimal),
+                    own_share(v) / own_share(script), median(v.pss_kb), median(v.anonymous_kb));
+    std::printf("| %s | %.3f | | | | | |\n", alone.label.c_str(), alone_ms);
 
+    // Each budget is a ratio to the minimal C launcher, measured alternated with
+    // the release build in the same run, so that the machine's own speed and
+    // load, and its C library's memory, divide out.
     struct Budget {
         const char *what;
         double value, limit;
     };
-    const Variant &release = variants[0], &minimal = variants[1];
-    const double release_share = median(release.round_trips_ms) - alone_ms;
-    const double script_share = script_ms - alone_ms;
     const Budget budgets[] = {
-        {"waiting anonymous kB", double(median(release.anonymous_kb)), 100},
+        {"own share / minimal C launcher's", shown(own_share(release) / own_share(minimal)), 1.10},
         {"Pss / minimal C launcher's",
-         double(median(release.pss_kb)) / double(median(minimal.pss_kb)), 1.10},
-        {"own share / shell script's", release_share / script_share, 0.6},
+         shown(double(median(release.pss_kb)) / double(median(minimal.pss_kb))), 1.10},
+        {"anonymous / minimal C launcher's",
+         shown(double(median(release.anonymous_kb)) / double(median(minimal.anonymous_kb))), 1.10},
     };
     std::printf("\n| budget | measured | at most |\n| --- | ---: | ---: |\n");
     for (const Budget &b : budgets)
         std::printf("| %s | %.2f | %.2f |\n", b.what, b.value, b.limit);
-    // Only a missed budget is worth a line of its own, and the exit status.
-    bool all_met = true;
+    std::printf("\n");
+    int missed = 0;
     for (const Budget &b : budgets)
         if (b.value > b.limit) {
             std::printf("Budget missed: %s is %.2f, at most %.2f\n", b.what, b.value, b.limit);
-            all_met = false;
+            ++missed;
         }
-    if (all_met)
-        std::printf("All budgets met.\n");
-    return all_met ? 0 : 1;
+    const int count = int(std::size(budgets));
+    if (missed == 0)
+        std::printf("bench: all %d budgets met\n", count);
+    else
+        std::printf("bench: %d of %d budgets missed\n", missed, count);
+    return missed == 0 ? 0 : 1;
 }

@@ -3,7 +3,7 @@
 # how to fill them. It is unpacked into the program's own directory.
 install(PROGRAMS $<TARGET_FILE:launcher> DESTINATION . RENAME launcher.gpe)
 install(FILES ${CMAKE_SOURCE_DIR}/examples/card/launcher.conf
-              ${CMAKE_SOURCE_DIR}/examples/card/README.txt DESTINATION .)
+              ${CMAKE_SOURCE_DIR}/examples/card/launcher-README.txt DESTINATION .)
 install(DIRECTORY DESTINATION Corvelane)
 
 set(CPACK_GENERATOR ZIP)

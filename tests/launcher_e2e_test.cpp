@@ -264,20 +264,51 @@ INSTANTIATE_TEST_SUITE_P(
                     true, 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
 
-// A launcher.conf naming the launcher would start launchers without end.
-TEST_F(Launcher, NeverStartsItself)
-{
-    std::string self = dir + "/launcher.gpe";
-    fs::copy_file(setting("LAUNCHER"), self);
-    write_conf("launcher.gpe");
-    // Should it start itself, it would do so until no process can be made.
-    Outcome r = run({.process_limit = 16}, self);
+// The device menu lists the launcher by its file name, so a packager renames
+// it for the game: under any name it does the same.
+class LauncherUnderAnyName : public Launcher, public testing::WithParamInterface<const char *> {
+protected:
+    // The launcher copied into the card's directory under the case's name.
+    std::string copy_of_launcher()
+    {
+        std::string copy = dir + "/" + GetParam();
+        fs::copy_file(setting("LAUNCHER"), copy);
+        return copy;
+    }
+};
 
-    EXPECT_EQ(log("launcher.gpe"), banner(self) + "FAILED !\nCould not start " + self +
-                                       ": it is this launcher itself\n");
+TEST_P(LauncherUnderAnyName, StartsTheNamedProgram)
+{
+    std::string self = copy_of_launcher();
+    write_conf("demo");
+    install_probe("demo");
+    Outcome r = run({}, self);
+
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
+
+// A launcher.conf naming the launcher would start launchers without end.
+TEST_P(LauncherUnderAnyName, NeverStartsItself)
+{
+    std::string self = copy_of_launcher();
+    write_conf(GetParam());
+    // Should it start itself, it would do so until no process can be made.
+    Outcome r = run({.process_limit = 16}, self);
+
+    EXPECT_EQ(log(GetParam()), banner(self) + "FAILED !\nCould not start " + self +
+                                   ": it is this launcher itself\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.gpe", "mygame.gpe"),
+                         [](const auto &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '.', '_');
+                             return name;
+                         });
 
 // The entries of the launcher's environment that the program gets too, in their order.
 std::vector<std::string> kept_entries(std::vector<std::string> received)

@@ -4,14 +4,22 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
-// Makes a new directory /tmp/PREFIX-XXXXXX and gives its path.
+// Where temporary directories go: TMPDIR where it is set, as POSIX has it, else /tmp.
+inline std::string temporary_root()
+{
+    const char *given = std::getenv("TMPDIR");
+    return given != nullptr && *given != '\0' ? given : "/tmp";
+}
+
+// Makes a new directory TMPDIR/PREFIX-XXXXXX and gives its path.
 inline std::string make_temporary_directory(const std::string &prefix)
 {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::string pattern = temporary_root() + "/" + prefix + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a temporary directory");
     return pattern;

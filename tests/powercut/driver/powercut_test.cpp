@@ -297,9 +297,9 @@ TEST_F(PowerCut, SavedGame)
     log += exit_line(3);
     EXPECT_EQ(card_file("saver_launcher.log"), log);
     EXPECT_TRUE(card_file(setting("SAVE_NAME")) == save_bytes()) << "the save file is not whole";
-    std::vector<std::string> files = {"Corvelane/",        "README.txt", "launcher.conf",
-                                      "launcher.gpe",      "saver",      "saver_launcher.log",
-                                      setting("SAVE_NAME")};
+    std::vector<std::string> files = {
+        "Corvelane/", "launcher-README.txt", "launcher.conf",     "launcher.gpe",
+        "saver",      "saver_launcher.log",  setting("SAVE_NAME")};
     std::sort(files.begin(), files.end());
     EXPECT_EQ(card_listing(), files);
     expect_menu_reported_its_start();

@@ -1,0 +1,33 @@
+# The host install: the launcher, as built, in PREFIX/bin, and the card's files,
+# as they stand in the sources, in PREFIX/share/launcher/card; nothing else.
+#   -D BUILD_DIR=DIR -D PREFIX=DIR -D LAUNCHER=FILE -D CARD_FILES=DIR
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install ${BUILD_DIR} failed (${status})")
+endif()
+
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT installed)
+set(expected bin/launcher share/launcher/card/launcher-README.txt share/launcher/card/launcher.conf)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
+
+function(expect_same installed_file source)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${PREFIX}/${installed_file}" "${source}"
+    RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${PREFIX}/${installed_file} is not ${source}")
+  endif()
+endfunction()
+expect_same(bin/launcher "${LAUNCHER}")
+expect_same(share/launcher/card/launcher.conf "${CARD_FILES}/launcher.conf")
+expect_same(share/launcher/card/launcher-README.txt "${CARD_FILES}/launcher-README.txt")
+
+execute_process(COMMAND test -x "${PREFIX}/bin/launcher" RESULT_VARIABLE not_executable)
+if(NOT not_executable EQUAL 0)
+  message(FATAL_ERROR "${PREFIX}/bin/launcher is not executable")
+endif()
+message(STATUS "installed: ${installed}")
