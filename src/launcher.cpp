@@ -32,7 +32,9 @@ enum {
     /* Enough of /proc/PID/stat to hold the command name and the parent's number. */
     PROCESS_STAT_SIZE = 256,
     PROCESS_FILE_SIZE = 32, /* "/proc/", a process number, "/stat" or "/exe" */
-    END_LINE_SIZE = 128
+    END_LINE_SIZE = 128,
+    /* The longest directory the system names, for a message about it. */
+    LONG_DIRECTORY_SIZE = 4096
 };
 
 static const pid_t no_program = 0;
@@ -49,6 +51,8 @@ static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 static const char this_launcher[] = "it is this launcher itself";
 static const char under_itself[] = "Launcher started under itself: nothing is started\n";
 static const char own_executable[] = "/proc/self/exe";
+/* Where the launcher leaves a message that no program log can hold. */
+static const char launcher_log[] = "launcher.log";
 
 /* Signals whose default action would end the launcher before the menu is back.
    The program runs in the launcher's process group, so whatever it sends its
@@ -236,11 +240,29 @@ static const char *settings_failure(name_status status)
     }
 }
 
-static const char *path_failure(path_status status)
+/* Leaves `message` where someone at the card finds it when no program log
+   holds it (nobody sees the launcher's own output on the device): in
+   launcher.log in the current directory, made anew and closed at once. A FIFO
+   or a device in its place is left alone. */
+static void leave_in_launcher_log(const char *message)
 {
-    if (status == PATH_TOO_LONG)
-        return "Program path is longer than 99 bytes\n";
-    return "Could not read the current directory\n";
+    int file = open(launcher_log, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+    if (file < 0)
+        return;
+    struct stat status;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        const destination to = {file, true};
+        write_text_line(to, message);
+    }
+    close(file);
+}
+
+/* Says a message of the launcher's own on its standard output and in
+   launcher.log. */
+static void say_without_a_log(const char *message)
+{
+    put_text(message);
+    leave_in_launcher_log(message);
 }
 
 /* Opens the log for appending, so that no other open of it (a script's
@@ -248,20 +270,46 @@ static const char *path_failure(path_status status)
    in it. A FIFO is opened without waiting and then refused, as a log that
    cannot be opened: the program's streams must not hang on it. The descriptor
    is the launcher's own, so that the end line goes to the very file the
-   program's streams stand on, whatever the program does to its name. */
-static int open_log(const char *log_path)
+   program's streams stand on, whatever the program does to its name. Gives
+   why in `why` when the log cannot be made. */
+static int open_log(const char *log_path, const char *&why)
 {
     int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
-    if (log < 0)
-        return no_descriptor;
-    struct stat file;
-    int flags = fcntl(log, F_GETFL);
-    if (fstat(log, &file) != 0 || S_ISFIFO(file.st_mode) || flags < 0 ||
-        fcntl(log, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        close(log);
+    if (log < 0) {
+        why = strerror(errno);
         return no_descriptor;
     }
-    return own_descriptor(log);
+    struct stat file;
+    int flags = fcntl(log, F_GETFL);
+    if (fstat(log, &file) != 0 || flags < 0)
+        why = strerror(errno);
+    else if (S_ISFIFO(file.st_mode))
+        why = "it is a FIFO";
+    else if (fcntl(log, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        why = strerror(errno);
+    else {
+        log = own_descriptor(log);
+        why = log < 0 ? strerror(errno) : NULL;
+        return log;
+    }
+    close(log);
+    return no_descriptor;
+}
+
+/* Makes the program's log, or says why it cannot be made where someone will
+   find it; the program is started all the same. */
+static int make_log(const char *log_path)
+{
+    const char *why = NULL;
+    int log = open_log(log_path, why);
+    if (log < 0) {
+        char message[LOG_PATH_SIZE + REASON_SIZE + 32];
+        int length =
+            snprintf(message, sizeof message, "Could not make the log %s: %s\n", log_path, why);
+        if (length > 0 && static_cast<size_t>(length) < sizeof message)
+            say_without_a_log(message);
+    }
+    return log;
 }
 
 /* Stands both standard streams on the log's one open file, so that the
@@ -276,13 +324,33 @@ static void stand_streams_on(int log)
     close(log);
 }
 
+/* Says why the program path could not be formed: the path it would be, read
+   anew into a buffer as long as the system's longest, or the system's reason. */
+static void write_path_failure(const destination &to, const char *name, path_status status,
+                               int error)
+{
+    char directory[LONG_DIRECTORY_SIZE];
+    char line[LONG_DIRECTORY_SIZE + NAME_SIZE + 64];
+    int length;
+    if (status == PATH_NO_DIRECTORY)
+        length = snprintf(line, sizeof line, "Could not read the current directory: %s\n",
+                          strerror(error));
+    else if (getcwd(directory, sizeof directory) != NULL)
+        length =
+            snprintf(line, sizeof line, "Program path is longer than 99 bytes: %s/%s is %u bytes\n",
+                     directory, name, static_cast<unsigned>(strlen(directory) + 1 + strlen(name)));
+    else
+        length = snprintf(line, sizeof line, "Program path is longer than 99 bytes\n");
+    write_line(to, line, length, sizeof line);
+}
+
 /* Forms the program path, or says in `to` why it cannot be formed. */
 static bool form_program_path(const destination &to, const char *name, char *program_path)
 {
     path_status status = program_path_for(name, program_path);
     if (status == PATH_FORMED)
         return true;
-    write_text_line(to, path_failure(status));
+    write_path_failure(to, name, status, errno);
     write_text_line(to, failed_start);
     return false;
 }
@@ -517,12 +585,12 @@ int main()
     }
     name_status status = read_program_name(name);
     if (status != NAME_READ) {
-        put_text(settings_failure(status));
+        say_without_a_log(settings_failure(status));
         return_to_menu(no_program, no_descriptor, no_descriptor);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
-    int log = open_log(log_path);
+    int log = make_log(log_path);
 
     /* Without the pipe the program still starts and its end is still logged. */
     int failures[2] = {no_descriptor, no_descriptor};

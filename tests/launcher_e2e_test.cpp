@@ -451,18 +451,23 @@ void PrintTo(const BadSettings &c, std::ostream *os)
 
 class BadSettingsRuns : public Launcher, public testing::WithParamInterface<BadSettings> {};
 
-TEST_P(BadSettingsRuns, StartNothingTouchNoLogAndReturnToTheMenu)
+// Nobody sees the launcher's output on the device: what it says there, it
+// also leaves in launcher.log, the one file it makes.
+TEST_P(BadSettingsRuns, StartNothingTouchNoProgramLogAndReturnToTheMenu)
 {
     if (std::string(GetParam().what) == "unreadable" && geteuid() == 0)
         GTEST_SKIP() << "root reads an unreadable file; the suite's unprivileged run covers it";
     install_probe("demo");
     write_file(dir + "/demo_launcher.log", "an earlier run\n");
+    write_file(dir + "/launcher.log", std::string(5000, 'x') + "\nan earlier run\n");
     GetParam().prepare(dir);
     std::string mark = root + "/program-finished";
     auto before = listing(dir);
     Outcome r = run({{{"PROBE_MARK", mark}}});
 
-    EXPECT_EQ(r.out, std::string(GetParam().line) + "\n" + menu_report() + "mark=absent\n");
+    std::string line = std::string(GetParam().line) + "\n";
+    EXPECT_EQ(r.out, line + menu_report() + "mark=absent\n");
+    EXPECT_EQ(read_file(dir + "/launcher.log"), line);
     EXPECT_EQ(listing(dir), before);
     EXPECT_EQ(log(), "an earlier run\n");
 }
@@ -507,6 +512,73 @@ INSTANTIATE_TEST_SUITE_P(
                     "Could not read launcher.conf"}),
     [](const auto &info) { return std::string(info.param.what); });
 
+// A name whose directory does not exist (an absolute one is such a name: its
+// program path lies under the current directory) leaves no program log: the
+// reason is in launcher.log, and the start goes on, to fail in its own words.
+TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
+{
+    const struct {
+        const char *name, *log_path;
+    } cases[] = {
+        {"nodir/demo", "nodir/demo_launcher.log"},
+        {"/mnt/sd/game/game", ".//mnt/sd/game/game_launcher.log"},
+    };
+    for (const auto &c : cases) {
+        write_conf(c.name);
+        Outcome r = run();
+
+        std::string why =
+            std::string("Could not make the log ") + c.log_path + ": No such file or directory\n";
+        std::string program = dir + "/" + c.name;
+        EXPECT_EQ(read_file(dir + "/launcher.log"), why) << c.name;
+        EXPECT_EQ(r.out, why + banner(program) + "FAILED !\nCould not start " + program +
+                             ": No such file or directory\n" + menu_report())
+            << c.name;
+    }
+}
+
+TEST_F(Launcher, MakesLauncherLogWithMode0666LessTheUmask)
+{
+    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+        fs::remove(dir + "/launcher.log");
+        run({.umask = mask});
+        struct stat file;
+        ASSERT_EQ(stat((dir + "/launcher.log").c_str(), &file), 0);
+        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
+        EXPECT_EQ(read_file(dir + "/launcher.log"), "Could not read launcher.conf\n");
+    }
+}
+
+// A FIFO in its place neither keeps the launcher waiting nor gets the message.
+TEST_F(Launcher, WritesNoMessageIntoAFifoInPlaceOfLauncherLog)
+{
+    std::string fifo = dir + "/launcher.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    for (bool read : {false, true}) {
+        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        Outcome r = run();
+        EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report()) << read;
+        if (reader >= 0) {
+            char byte;
+            EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO got a message";
+            close(reader);
+        }
+    }
+}
+
+// launcher.log tells only of a run that left no program log: the newest log tells.
+TEST_F(Launcher, LeavesAnEarlierLauncherLogAloneWhenTheProgramLogIsMade)
+{
+    write_file(dir + "/launcher.log", "Could not read launcher.conf\n");
+    write_conf("demo");
+    install_probe("demo");
+    Outcome r = run();
+
+    EXPECT_EQ(read_file(dir + "/launcher.log"), "Could not read launcher.conf\n");
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
 TEST_F(Launcher, StartsAProgramPathOf99Bytes)
 {
     std::string where = directory_of(root, 94); // 94 + "/demo" = 99 bytes
@@ -520,16 +592,19 @@ TEST_F(Launcher, StartsAProgramPathOf99Bytes)
     EXPECT_EQ(r.out, menu_report());
 }
 
+// The message names the path that would be, however long its directory.
 TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
 {
-    for (size_t length : {95, 150, 400}) { // 95 + "/demo" = 100 bytes
+    for (size_t length : {95, 150, 400, 4000}) { // 95 + "/demo" = 100 bytes
         std::string where = directory_of(root + "/" + std::to_string(length), length);
         write_file(where + "/launcher.conf", "demo");
         fs::copy_file(setting("PROBE"), where + "/demo");
         Outcome r = run_in(where, {});
 
+        std::string program = where + "/demo";
         EXPECT_EQ(read_file(where + "/demo_launcher.log"),
-                  "Program path is longer than 99 bytes\nFAILED !\n")
+                  "Program path is longer than 99 bytes: " + program + " is " +
+                      std::to_string(program.size()) + " bytes\nFAILED !\n")
             << length;
         EXPECT_EQ(r.out, menu_report());
     }

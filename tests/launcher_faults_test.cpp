@@ -35,6 +35,8 @@ TEST_F(Faults, WhenNoProcessCanBeCreatedTheLogSaysSoAndTheMenuStarts)
                          ": Resource temporarily unavailable\n");
 }
 
+// The program still starts, and why there is no log is said where the log
+// would have said it: on the launcher's output and in launcher.log.
 TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
 {
     fs::create_directory(dir + "/demo_launcher.log");
@@ -43,8 +45,10 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     Received apart;
     apart.streams = "apart";
     apart.flags = "write-only";
-    EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report());
+    std::string why = "Could not make the log demo_launcher.log: Is a directory\n";
+    EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report());
     EXPECT_EQ(r.err, "probe stderr\n");
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
 }
 
 // Opening a FIFO nobody reads would wait for ever; one that is read is no log.
@@ -58,9 +62,12 @@ TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
     for (bool read : {false, true}) {
         int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         Outcome r = run();
-        EXPECT_EQ(r.out, banner(program) + probe_report(program, dir, apart) + menu_report())
+        std::string why = std::string("Could not make the log demo_launcher.log: ") +
+                          (read ? "it is a FIFO" : "No such device or address") + "\n";
+        EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report())
             << (read ? "a FIFO that is read" : "a FIFO nobody reads");
         EXPECT_EQ(r.err, "probe stderr\n");
+        EXPECT_EQ(read_file(dir + "/launcher.log"), why);
         if (reader >= 0)
             close(reader);
     }
@@ -199,7 +206,7 @@ TEST_F(Faults, ADirectoryWhosePathCannotBeReadFailsTheStartThenTheMenuStarts)
         GTEST_SKIP() << "this system refuses root a mount namespace of its own or a bind mount";
     Outcome r = run({.env = {{"PROBE_MARK", mark}}, .directory_detached = true});
 
-    EXPECT_EQ(log(), "Could not read the current directory\nFAILED !\n");
+    EXPECT_EQ(log(), "Could not read the current directory: No such file or directory\nFAILED !\n");
     EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
     EXPECT_EQ(r.status, 0);
 }
