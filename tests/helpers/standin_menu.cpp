@@ -29,6 +29,7 @@ void start_launcher(const std::string &command, const std::string &dir)
     for (std::string word; in >> word;)
         words.push_back(word);
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (auto &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
