@@ -118,6 +118,21 @@ int fstat(int fd, struct stat *status)
     return (int)checked(arm_syscall2(SYS_fstat, fd, status));
 }
 
+uid_t geteuid(void)
+{
+    return (uid_t)arm_syscall0(SYS_geteuid);
+}
+
+gid_t getegid(void)
+{
+    return (gid_t)arm_syscall0(SYS_getegid);
+}
+
+int getgroups(int size, gid_t groups[])
+{
+    return (int)checked(arm_syscall2(SYS_getgroups, size, groups));
+}
+
 pid_t fork(void)
 {
     return (pid_t)checked(arm_syscall0(SYS_fork));

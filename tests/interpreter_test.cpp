@@ -179,9 +179,11 @@ class FailureReason : public testing::Test {
 protected:
     void SetUp() override { root = make_temporary_directory("reason"); }
     void TearDown() override { fs::remove_all(root); }
+    // A file of its own for each call, so that the files of a table's rows
+    // all stand side by side.
     std::string program(const std::string &bytes)
     {
-        std::string path = root + "/program";
+        std::string path = root + "/program" + std::to_string(++programs);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -194,6 +196,7 @@ protected:
         return text;
     }
     std::string root;
+    int programs = 0;
 };
 
 TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
@@ -219,7 +222,7 @@ TEST_F(FailureReason, IsTheSystemsTextOtherwise)
     } cases[] = {
         {"the file itself missing", root + "/nothing", ENOENT},
         {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
-        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), EACCES},
+        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), ENOEXEC},
         {"a file that asks for nothing", program("plain text\n"), ENOENT},
         {"a directory", root, ENOENT},
         {"exec format",

@@ -1,4 +1,5 @@
 // The launcher's behaviour on the road of one run and its usual failures.
+#include "elf_headers.h"
 #include "launcher_run.h"
 
 #include <elf.h>
@@ -109,8 +110,9 @@ TEST_F(Launcher, TheNameSlashLogsInTheCurrentDirectory)
     Outcome r = run();
 
     std::string program = dir + "//";
-    EXPECT_EQ(read_file(dir + "/_launcher.log"),
-              banner(program) + "FAILED !\nCould not start " + program + ": Permission denied\n");
+    EXPECT_EQ(read_file(dir + "/_launcher.log"), banner(program) + "FAILED !\nCould not start " +
+                                                     program +
+                                                     ": Permission denied (it is a directory)\n");
     EXPECT_EQ(fs::exists("/_launcher.log"), root_log_before);
     EXPECT_EQ(r.out, menu_report());
 }
@@ -153,6 +155,11 @@ struct FailedStart {
     void (*prepare)(const std::string &program);
     const char *reason;
     bool refused_late = false; // by the system only once the file has been looked into
+    // The reason when the launcher is an ARM program, where its machine makes it differ.
+    const char *arm_launcher_reason = nullptr;
+    // The binfmt_misc entry that would have an emulator run the file instead.
+    const char *emulator = nullptr;
+    bool unprivileged = false; // a case only for a user other than root
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -186,17 +193,30 @@ void probe_with_loader(const std::string &path, const std::string &loader)
 
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
+// Whether this machine has an emulator registered to run the files that the
+// binfmt_misc entry `name` matches.
+bool emulates(const char *name)
+{
+    return read_file(std::string("/proc/sys/fs/binfmt_misc/") + name).rfind("enabled", 0) == 0;
+}
+
 TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
-    if (GetParam().refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+    const FailedStart &c = GetParam();
+    if (c.refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
         GTEST_SKIP() << "the runner cannot go on after such a failed start";
+    if (c.emulator && emulates(c.emulator))
+        GTEST_SKIP() << "this machine runs such a program through " << c.emulator;
+    if (c.unprivileged && geteuid() == 0)
+        GTEST_SKIP() << "root may execute it; the suite's unprivileged run covers it";
     write_conf("demo");
     std::string program = dir + "/demo";
-    GetParam().prepare(program);
+    c.prepare(program);
     Outcome r = run();
 
+    bool arm = setting("LAUNCHER_MACHINE") == "arm" && c.arm_launcher_reason;
     EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program + ": " +
-                         GetParam().reason + "\n");
+                         (arm ? c.arm_launcher_reason : c.reason) + "\n");
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
@@ -210,10 +230,20 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::copy_file(setting("PROBE"), program);
                         fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
                     },
-                    "Permission denied"},
+                    "Permission denied (it is not marked executable)"},
+        FailedStart{.what = "executable_by_others_but_not_its_owner",
+                    .prepare =
+                        [](const std::string &program) {
+                            fs::copy_file(setting("PROBE"), program);
+                            fs::permissions(program, fs::perms::owner_read |
+                                                         fs::perms::others_read |
+                                                         fs::perms::others_exec);
+                        },
+                    .reason = "Permission denied (it is not marked executable)",
+                    .unprivileged = true},
         FailedStart{"a_directory",
                     [](const std::string &program) { fs::create_directory(program); },
-                    "Permission denied"},
+                    "Permission denied (it is a directory)"},
         FailedStart{"not_a_valid_executable",
                     [](const std::string &program) {
                         executable_file(program, "\x7f"
@@ -226,7 +256,37 @@ INSTANTIATE_TEST_SUITE_P(
                         elf[18] = '\x34', elf[19] = '\x12'; // e_machine: none that exists
                         executable_file(program, elf);
                     },
-                    "Exec format error", true},
+                    "Exec format error (it is a program for another processor)", true},
+        FailedStart{
+            .what = "an_arm_program",
+            .prepare =
+                [](const std::string &program) { executable_file(program, elf::header(elf::arm)); },
+            .reason = "Exec format error (it is a program for 32-bit ARM)",
+            .refused_late = true,
+            .arm_launcher_reason = "Exec format error",
+            .emulator = "qemu-arm"},
+        FailedStart{.what = "an_aarch64_program",
+                    .prepare =
+                        [](const std::string &program) {
+                            executable_file(program, elf::header(elf::aarch64, true));
+                        },
+                    .reason = "Exec format error (it is a program for AArch64)",
+                    .refused_late = true,
+                    .emulator = "qemu-aarch64"},
+        FailedStart{"an_elf_header_cut_short",
+                    [](const std::string &program) {
+                        executable_file(program, elf::header(elf::aarch64, true).substr(0, 19));
+                    },
+                    "Exec format error"},
+        FailedStart{"a_script_with_a_byte_order_mark",
+                    [](const std::string &program) {
+                        executable_file(program, "\xEF\xBB\xBF#!/bin/sh\necho never\n");
+                    },
+                    "Exec format error (the script starts with a byte-order mark; save it "
+                    "without one)"},
+        FailedStart{"a_text_without_a_first_line_naming_its_interpreter",
+                    [](const std::string &program) { executable_file(program, "echo never\n"); },
+                    "Exec format error (it has no #! line naming its interpreter)"},
         FailedStart{"an_elf_whose_loader_is_missing",
                     [](const std::string &program) {
                         probe_with_loader(program, "/nonexistent/ld-test.so.1");
