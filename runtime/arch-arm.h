@@ -36,6 +36,7 @@
 #define SYS_stat 106
 #define SYS_fstat 108
 #define SYS_wait4 114
+#define SYS_uname 122
 #define SYS_rt_sigaction 174
 #define SYS_getcwd 183
 

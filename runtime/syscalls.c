@@ -6,6 +6,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +132,11 @@ gid_t getegid(void)
 int getgroups(int size, gid_t groups[])
 {
     return (int)checked(arm_syscall2(SYS_getgroups, size, groups));
+}
+
+int uname(struct utsname *name)
+{
+    return (int)checked(arm_syscall1(SYS_uname, name));
 }
 
 pid_t fork(void)

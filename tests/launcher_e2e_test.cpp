@@ -368,14 +368,17 @@ TEST_P(ProgramEnds, EndTheLogWithHowAndTheMenuFollows)
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ProgramEnds,
-    testing::Values(
-        ProgramEnd{"exit_0", "PROBE_EXIT", "0", "Program ended with exit status 0"},
-        ProgramEnd{"exit_3", "PROBE_EXIT", "3", "Program ended with exit status 3"},
-        ProgramEnd{"exit_255", "PROBE_EXIT", "255", "Program ended with exit status 255"},
-        ProgramEnd{"segfault", "PROBE_SIGNAL", "11",
-                   "Program ended by signal 11 (Segmentation fault)"},
-        ProgramEnd{"abort", "PROBE_SIGNAL", "6", "Program ended by signal 6 (Aborted)"},
-        ProgramEnd{"killed", "PROBE_SIGNAL", "9", "Program ended by signal 9 (Killed)"}),
+    testing::Values(ProgramEnd{"exit_0", "PROBE_EXIT", "0", "Program ended with exit status 0"},
+                    ProgramEnd{"exit_3", "PROBE_EXIT", "3", "Program ended with exit status 3"},
+                    ProgramEnd{"exit_255", "PROBE_EXIT", "255",
+                               "Program ended with exit status 255"},
+                    ProgramEnd{"segfault", "PROBE_SIGNAL", "11",
+                               "Program ended by signal 11 (Segmentation fault)"},
+                    ProgramEnd{"abort", "PROBE_SIGNAL", "6", "Program ended by signal 6 (Aborted)"},
+                    ProgramEnd{"killed", "PROBE_SIGNAL", "9", "Program ended by signal 9 (Killed)"},
+                    // The probe is not an ARM program, so nothing tells what it is built for.
+                    ProgramEnd{"illegal_instruction", "PROBE_SIGNAL", "4",
+                               "Program ended by signal 4 (Illegal instruction)"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
