@@ -144,11 +144,13 @@ static bool skip_value(unsigned long tag, const unsigned char *&at, const unsign
 static int file_architecture(const unsigned char *at, const unsigned char *end)
 {
     while (at < end) {
-        unsigned long tag = 0, value = 0;
+        unsigned long tag = 0;
         if (!take_uleb128(at, end, tag))
             return NO_ARCHITECTURE;
-        if (tag == TAG_CPU_ARCH)
+        if (tag == TAG_CPU_ARCH) {
+            unsigned long value = 0;
             return take_uleb128(at, end, value) ? static_cast<int>(value) : NO_ARCHITECTURE;
+        }
         if (!skip_value(tag, at, end))
             return NO_ARCHITECTURE;
     }

@@ -97,8 +97,8 @@ static const char not_executable_hint[] = "(it is not marked executable)";
 static const char warning_start[] = "Warning: %s has Windows line endings; its first line reads \"";
 static const char warning_end[] = "\"\n";
 
-typedef char warning_fits[WARNING_SIZE >= sizeof warning_start + PROGRAM_PATH_SIZE +
-                                              2 * FIRST_LINE_SIZE + sizeof warning_end
+typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
+                                  sizeof warning_start + PROGRAM_PATH_SIZE + sizeof warning_end
                               ? 1
                               : -1];
 

@@ -16,9 +16,11 @@ enum {
     HINT_SIZE = 80,         /* the longest hint, with its zero */
     /* The start of a script read for its "#!" line, as the system reads it. */
     FIRST_LINE_SIZE = 256,
-    /* The longest warning line: the path, the first line with each byte written
-       as two, the words around them, the newline and the zero. */
-    WARNING_SIZE = PROGRAM_PATH_SIZE + 2 * FIRST_LINE_SIZE + 64,
+    /* The first line as the warning shows it, each byte at most two. */
+    SHOWN_LINE_SIZE = 2 * FIRST_LINE_SIZE,
+    /* The longest warning line: the path, the first line shown, the words
+       around them, the newline and the zero. */
+    WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
     GROUPS_LIMIT = 64 /* the supplementary groups of the launcher's user looked at */
 };
 

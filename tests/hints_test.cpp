@@ -124,11 +124,13 @@ TEST(ExecFormatHintOfAFileThatCannotBeRead, IsNothing)
     std::string directory = make_temporary_directory("hint");
     std::string path = directory + "/text";
     std::ofstream(path) << "echo hi\n";
+    // Open for writing only: every read of it fails.
     int file = open(path.c_str(), O_WRONLY);
-    ASSERT_GE(file, 0);
-    EXPECT_EQ(exec_format_hint_of(file), "");
-    close(file);
+    std::string hint = file >= 0 ? exec_format_hint_of(file) : "the file could not be opened";
+    if (file >= 0)
+        close(file);
     fs::remove_all(directory);
+    EXPECT_EQ(hint, "");
 }
 
 // The launcher's user, with the groups it has besides its own.

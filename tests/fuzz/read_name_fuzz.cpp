@@ -455,7 +455,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     int built_for = program_architecture(conf);
     check(built_for == expected_program_architecture(bytes),
           "the program's architecture follows the rules");
-    std::string machine(bytes.c_str(), std::min<size_t>(std::strlen(bytes.c_str()), 64));
+    std::string machine = bytes.substr(0, std::min<size_t>(bytes.find('\0'), 64));
     int processor = processor_architecture(machine.c_str());
     check(processor == expected_processor_architecture(machine),
           "the processor's architecture follows the rules");
