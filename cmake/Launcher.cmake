@@ -4,7 +4,9 @@
 set(LAUNCHER_SOURCES
   ${CMAKE_SOURCE_DIR}/src/launcher.cpp
   ${CMAKE_SOURCE_DIR}/src/launch_settings.cpp
-  ${CMAKE_SOURCE_DIR}/src/interpreter.cpp)
+  ${CMAKE_SOURCE_DIR}/src/interpreter.cpp
+  ${CMAKE_SOURCE_DIR}/src/architecture.cpp
+  ${CMAKE_SOURCE_DIR}/src/file_reads.cpp)
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
 

@@ -8,7 +8,9 @@
    conventions, and exists in Linux 2.4. The calls below are all of them: the
    device tests compare this list with the calls the launcher makes. Where EABI
    lacks a call or its layout differs (waitpid, exit_group, stat64), the call
-   used is the one both share (wait4, exit, stat).
+   used is the one both share (wait4, exit, stat). The user and group calls are
+   the 16-bit ones, which both conventions have, as stat's st_uid and st_gid
+   are.
 
    Arguments go in r0 to r3; the result comes back in r0, -4095 to -1 being an
    error number. The kernel preserves every other register. */
@@ -26,13 +28,17 @@
 #define SYS_lseek 19
 #define SYS_sync 36
 #define SYS_pipe 42
+#define SYS_geteuid 49
+#define SYS_getegid 50
 #define SYS_fcntl 55
 #define SYS_dup2 63
 #define SYS_getppid 64
+#define SYS_getgroups 80
 #define SYS_ftruncate 93
 #define SYS_stat 106
 #define SYS_fstat 108
 #define SYS_wait4 114
+#define SYS_uname 122
 #define SYS_rt_sigaction 174
 #define SYS_getcwd 183
 

@@ -6,6 +6,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,26 @@ int stat(const char *path, struct stat *status)
 int fstat(int fd, struct stat *status)
 {
     return (int)checked(arm_syscall2(SYS_fstat, fd, status));
+}
+
+uid_t geteuid(void)
+{
+    return (uid_t)arm_syscall0(SYS_geteuid);
+}
+
+gid_t getegid(void)
+{
+    return (gid_t)arm_syscall0(SYS_getegid);
+}
+
+int getgroups(int size, gid_t groups[])
+{
+    return (int)checked(arm_syscall2(SYS_getgroups, size, groups));
+}
+
+int uname(struct utsname *name)
+{
+    return (int)checked(arm_syscall1(SYS_uname, name));
 }
 
 pid_t fork(void)

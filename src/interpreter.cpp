@@ -1,4 +1,5 @@
 #include "interpreter.h"
+#include "file_reads.h"
 #include "launch_settings.h"
 
 #include <errno.h>
@@ -8,24 +9,48 @@
 #include <unistd.h>
 
 enum {
-    /* The start of a script read for its "#!" line, as the system reads it. */
-    FIRST_LINE_SIZE = 256,
-    ELF_IDENT_SIZE = 16,
-    ELF_CLASS_AT = 4,
-    ELF_DATA_AT = 5,
-    ELF_CLASS_32 = 1,
-    ELF_CLASS_64 = 2,
-    ELF_DATA_LITTLE_ENDIAN = 1,
-    ELF_DATA_BIG_ENDIAN = 2,
     ELF_HEADER_MAX = 64,
     PROGRAM_HEADER_MAX = 56,
     PROGRAM_HEADERS_LIMIT = 256,
-    PT_INTERP_TYPE = 3
+    PT_INTERP_TYPE = 3,
+    EXECUTE_BITS = S_IXUSR | S_IXGRP | S_IXOTH
 };
 
-/* Offsets past this are refused: no program file on the device comes near it,
-   and every offset then fits a 32-bit off_t. */
-static const unsigned long offset_limit = 0x7fffffffUL;
+/* This launcher's own kind of ELF file, as its compiler builds it. */
+#if defined(__x86_64__)
+#define OWN_MACHINE MACHINE_X86_64
+#elif defined(__i386__)
+#define OWN_MACHINE MACHINE_X86
+#elif defined(__aarch64__)
+#define OWN_MACHINE MACHINE_AARCH64
+#elif defined(__arm__)
+#define OWN_MACHINE MACHINE_ARM
+#elif defined(__mips__)
+#define OWN_MACHINE MACHINE_MIPS
+#elif defined(__powerpc64__)
+#define OWN_MACHINE MACHINE_POWERPC64
+#elif defined(__powerpc__)
+#define OWN_MACHINE MACHINE_POWERPC
+#elif defined(__riscv)
+#define OWN_MACHINE MACHINE_RISCV
+#else
+#define OWN_MACHINE MACHINE_UNKNOWN
+#endif
+
+#if defined(__LP64__) || defined(_LP64)
+#define OWN_CLASS ELF_CLASS_64
+#else
+#define OWN_CLASS ELF_CLASS_32
+#endif
+
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) &&                                    \
+    __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+#define OWN_DATA ELF_DATA_BIG_ENDIAN
+#elif defined(__ARMEB__) || defined(__MIPSEB__) || defined(__BIG_ENDIAN__)
+#define OWN_DATA ELF_DATA_BIG_ENDIAN
+#else
+#define OWN_DATA ELF_DATA_LITTLE_ENDIAN
+#endif
 
 /* Where the fields that lead to PT_INTERP lie, in one class of ELF file. */
 struct elf_layout {
@@ -39,41 +64,43 @@ struct elf_layout {
 static const elf_layout elf32 = {52, 4, 28, 42, 44, 32, 4, 16};
 static const elf_layout elf64 = {64, 8, 32, 54, 56, 56, 8, 32};
 
+/* What the ELF files of a machine are for. Where its 32-bit and 64-bit files
+   share one number, the class tells them apart. */
+struct machine_name {
+    unsigned short machine;
+    bool classes_share_it;
+    const char *name;
+};
+
+static const machine_name machine_names[] = {{MACHINE_X86, false, "x86"},
+                                             {MACHINE_X86_64, false, "x86-64"},
+                                             {MACHINE_ARM, false, "32-bit ARM"},
+                                             {MACHINE_AARCH64, false, "AArch64"},
+                                             {MACHINE_MIPS, true, "MIPS"},
+                                             {MACHINE_POWERPC, false, "PowerPC"},
+                                             {MACHINE_POWERPC64, false, "64-bit PowerPC"},
+                                             {MACHINE_RISCV, true, "RISC-V"}};
+enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
+
 static const char script_mark[] = "#!";
-static const char elf_mark[] = "\x7f"
-                               "ELF";
+static const char carriage_return = '\r';
 
-/* Reads up to `size` bytes, stopping early only at the end of the file or an
-   error; gives how many it read. */
-static size_t read_fully(int file, unsigned char *bytes, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(file, bytes + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
+static const char machine_hint[] = "(it is a program for %s%s)";
+static const char other_machine[] = "another processor";
+static const char wide_class[] = "64-bit ";
+static const char kind_hint[] = "(it is a %s program)";
+static const char mark_hint[] = "(the script starts with a byte-order mark; save it without one)";
+static const char no_script_hint[] = "(it has no #! line naming its interpreter)";
+static const char directory_hint[] = "(it is a directory)";
+static const char not_executable_hint[] = "(it is not marked executable)";
 
-/* Reads `size` bytes at `offset`, all of them or fails. */
-static bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size)
-{
-    return offset <= offset_limit && lseek(file, static_cast<off_t>(offset), SEEK_SET) >= 0 &&
-           read_fully(file, bytes, size) == size;
-}
+static const char warning_start[] = "Warning: %s has Windows line endings; its first line reads \"";
+static const char warning_end[] = "\"\n";
 
-/* An unsigned field of 2 or 4 bytes in the file's byte order. */
-static unsigned long field(const unsigned char *at, size_t size, bool big_endian)
-{
-    unsigned long value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = (value << 8) | at[big_endian ? i : size - 1 - i];
-    return value;
-}
+typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
+                                  sizeof warning_start + PROGRAM_PATH_SIZE + sizeof warning_end
+                              ? 1
+                              : -1];
 
 /* An address-sized field, 4 or 8 bytes; an 8-byte one must fit in 32 bits. */
 static bool word(const unsigned char *at, size_t size, bool big_endian, unsigned long &value)
@@ -103,7 +130,7 @@ static interpreter_kind read_elf_loader(int program, const unsigned char *ident,
         return NO_INTERPRETER;
     for (unsigned long i = 0; i < count; ++i) {
         unsigned char entry[PROGRAM_HEADER_MAX];
-        if (headers > offset_limit ||
+        if (headers > OFFSET_LIMIT ||
             !read_at(program, headers + i * entry_size, entry, elf.program_header_size))
             return NO_INTERPRETER;
         if (field(entry, 4, big) != PT_INTERP_TYPE)
@@ -144,18 +171,138 @@ static interpreter_kind read_script_interpreter(const char *line, size_t length,
     return SCRIPT_INTERPRETER;
 }
 
+/* Whether the `length` bytes at `bytes` begin with the text `mark`. */
+static bool starts_with(const unsigned char *bytes, size_t length, const char *mark)
+{
+    size_t mark_length = strlen(mark);
+    return length >= mark_length && memcmp(bytes, mark, mark_length) == 0;
+}
+
+static bool is_script(const unsigned char *start, size_t length)
+{
+    return starts_with(start, length, script_mark);
+}
+
 interpreter_kind read_interpreter(int program, char *interpreter)
 {
     unsigned char start[FIRST_LINE_SIZE] = {0};
-    size_t length = read_fully(program, start, sizeof start);
-    const char *line = reinterpret_cast<const char *>(start);
-    if (length >= sizeof script_mark - 1 && memcmp(line, script_mark, sizeof script_mark - 1) == 0)
-        return read_script_interpreter(line, length, interpreter);
-    if (length >= ELF_IDENT_SIZE && memcmp(line, elf_mark, sizeof elf_mark - 1) == 0 &&
-        (start[ELF_CLASS_AT] == ELF_CLASS_32 || start[ELF_CLASS_AT] == ELF_CLASS_64) &&
-        (start[ELF_DATA_AT] == ELF_DATA_LITTLE_ENDIAN || start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN))
+    size_t length = 0;
+    /* What was read before an error is taken as the file's start. */
+    (void)read_up_to(program, start, sizeof start, length);
+    if (is_script(start, length))
+        return read_script_interpreter(reinterpret_cast<const char *>(start), length, interpreter);
+    if (is_elf_ident(start, length))
         return read_elf_loader(program, start, interpreter);
     return NO_INTERPRETER;
+}
+
+static void copy_hint(const char *text, char *hint)
+{
+    (void)snprintf(hint, HINT_SIZE, "%s", text);
+}
+
+/* An ELF file of another machine is named by what it is for; one of this
+   launcher's machine, by its class or byte order where that is not this
+   launcher's. */
+static void elf_hint(const unsigned char *start, char *hint)
+{
+    bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
+    bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
+    unsigned long machine = field(start + ELF_MACHINE_AT, 2, big);
+    if (OWN_MACHINE == MACHINE_UNKNOWN)
+        return;
+    if (machine != OWN_MACHINE) {
+        const char *name = other_machine;
+        const char *width = "";
+        for (int i = 0; i < MACHINE_NAMES; ++i) {
+            if (machine_names[i].machine != machine)
+                continue;
+            name = machine_names[i].name;
+            width = machine_names[i].classes_share_it && wide ? wide_class : "";
+            break;
+        }
+        (void)snprintf(hint, HINT_SIZE, machine_hint, width, name);
+    } else if (start[ELF_CLASS_AT] != OWN_CLASS) {
+        (void)snprintf(hint, HINT_SIZE, kind_hint, wide ? "64-bit" : "32-bit");
+    } else if (start[ELF_DATA_AT] != OWN_DATA) {
+        (void)snprintf(hint, HINT_SIZE, kind_hint, big ? "big-endian" : "little-endian");
+    }
+}
+
+void exec_format_hint(int program, char *hint)
+{
+    unsigned char start[ELF_MACHINE_END];
+    size_t length = 0;
+    hint[0] = '\0';
+    if (!read_up_to(program, start, sizeof start, length))
+        return;
+    /* A file cut short within the ELF magic is an ELF header cut short. */
+    if (length > 0 && has_elf_magic(start, length)) {
+        if (length == ELF_MACHINE_END && is_elf_ident(start, length))
+            elf_hint(start, hint);
+        return;
+    }
+    size_t mark = BYTE_ORDER_MARK_LENGTH;
+    if (starts_with(start, length, byte_order_mark) && is_script(start + mark, length - mark))
+        copy_hint(mark_hint, hint);
+    else if (!is_script(start, length))
+        copy_hint(no_script_hint, hint);
+}
+
+bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launcher_user &user)
+{
+    if (user.user == 0)
+        return (mode & EXECUTE_BITS) == 0;
+    if (owner == user.user)
+        return (mode & S_IXUSR) == 0;
+    bool member = group == user.group;
+    for (int i = 0; i < user.group_count; ++i)
+        member = member || user.groups[i] == group;
+    if (member)
+        return (mode & S_IXGRP) == 0;
+    return user.group_count >= 0 && (mode & S_IXOTH) == 0;
+}
+
+/* Every id is read, whoever the user is, so that every start makes the same
+   calls. */
+static void read_launcher_user(launcher_user &user)
+{
+    user.user = geteuid();
+    user.group = getegid();
+    user.group_count = getgroups(GROUPS_LIMIT, user.groups);
+}
+
+/* What the program path's mode tells of a refusal for permission; a noexec
+   mount also refuses a file marked executable, and that gets no hint. */
+static void permission_hint(const char *program_path, char *hint)
+{
+    struct stat file;
+    if (stat(program_path, &file) != 0)
+        return;
+    if (S_ISDIR(file.st_mode)) {
+        copy_hint(directory_hint, hint);
+        return;
+    }
+    launcher_user user;
+    read_launcher_user(user);
+    if (S_ISREG(file.st_mode) &&
+        lacks_execute_permission(file.st_mode, file.st_uid, file.st_gid, user))
+        copy_hint(not_executable_hint, hint);
+}
+
+/* The fact behind the system's text, where the file tells one. */
+static void system_error_hint(const char *program_path, int error, char *hint)
+{
+    hint[0] = '\0';
+    if (error == EACCES) {
+        permission_hint(program_path, hint);
+    } else if (error == ENOEXEC) {
+        int program = open_regular_file(program_path);
+        if (program < 0)
+            return;
+        exec_format_hint(program, hint);
+        close(program);
+    }
 }
 
 /* What the program file asks for, if it is a regular file that can be read. */
@@ -181,7 +328,9 @@ void failure_reason(const char *program_path, int error, char *reason)
     interpreter_kind kind =
         error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
     if (kind == NO_INTERPRETER || !is_missing(interpreter)) {
-        (void)snprintf(reason, REASON_SIZE, "%s", strerror(error));
+        char hint[HINT_SIZE];
+        system_error_hint(program_path, error, hint);
+        (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
         return;
     }
     if (kind == ELF_LOADER) {
@@ -190,10 +339,74 @@ void failure_reason(const char *program_path, int error, char *reason)
     }
     /* "#!/bin/sh" saved with Windows line endings asks for "/bin/sh\r". */
     size_t length = strlen(interpreter);
-    bool windows_line_end = interpreter[length - 1] == '\r';
+    bool windows_line_end = interpreter[length - 1] == carriage_return;
     if (windows_line_end)
         interpreter[length - 1] = '\0';
     (void)snprintf(reason, REASON_SIZE, "its interpreter %s%s is missing%s", interpreter,
                    windows_line_end ? "\\r" : "",
                    windows_line_end ? " (the script has Windows line endings)" : "");
+}
+
+/* The length of the first line of a script's start: up to its newline or a zero
+   byte, which ends it for the system too, or the end of a file shorter than a
+   full read. 0 for a line that a full read cuts. */
+static size_t first_line_length(const char *start, size_t length)
+{
+    for (size_t at = 0; at < length; ++at)
+        if (start[at] == '\n' || start[at] == '\0')
+            return at;
+    return length < FIRST_LINE_SIZE ? length : 0;
+}
+
+/* Whether the start is going to fail for the interpreter that the carriage
+   return makes, which the failure reason already explains. */
+static bool fails_for_carriage_return(const char *start, size_t length)
+{
+    char interpreter[INTERPRETER_SIZE];
+    if (read_script_interpreter(start, length, interpreter) == NO_INTERPRETER)
+        return true;
+    size_t end = strlen(interpreter);
+    return interpreter[end - 1] == carriage_return && is_missing(interpreter);
+}
+
+/* The warning for a first line of `line_length` bytes, each carriage return
+   written as "\r". */
+static size_t write_warning(const char *program_path, const char *line, size_t line_length,
+                            char *warning)
+{
+    int made = snprintf(warning, WARNING_SIZE, warning_start, program_path);
+    if (made < 0 ||
+        static_cast<size_t>(made) + 2 * line_length + sizeof warning_end > WARNING_SIZE) {
+        warning[0] = '\0';
+        return 0;
+    }
+    size_t at = static_cast<size_t>(made);
+    for (size_t i = 0; i < line_length; ++i) {
+        if (line[i] == carriage_return) {
+            warning[at++] = '\\';
+            warning[at++] = 'r';
+        } else {
+            warning[at++] = line[i];
+        }
+    }
+    memcpy(warning + at, warning_end, sizeof warning_end);
+    return at + sizeof warning_end - 1;
+}
+
+size_t windows_line_end_warning(const char *program_path, char *warning)
+{
+    warning[0] = '\0';
+    int program = open_regular_file(program_path);
+    if (program < 0)
+        return 0;
+    unsigned char start[FIRST_LINE_SIZE];
+    size_t length = 0;
+    bool read = read_up_to(program, start, sizeof start, length);
+    close(program);
+    const char *line = reinterpret_cast<const char *>(start);
+    size_t line_length = read && is_script(start, length) ? first_line_length(line, length) : 0;
+    if (line_length == 0 || line[line_length - 1] != carriage_return ||
+        fails_for_carriage_return(line, length))
+        return 0;
+    return write_warning(program_path, line, line_length, warning);
 }

@@ -9,10 +9,10 @@
 
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
-/* Windows editors may put this UTF-8 byte-order mark before the first word. */
-static const char byte_order_mark[] = "\xEF\xBB\xBF";
+/* Skipped before the first word, where Windows editors put it. */
+const char byte_order_mark[4] = "\xEF\xBB\xBF";
 
-enum { CHUNK_SIZE = 512, BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
+enum { CHUNK_SIZE = 512 };
 
 /* The longest name must fit the log path buffer with "./", the suffix and its zero. */
 typedef char log_path_fits[LOG_PATH_SIZE >= 2 + NAME_SIZE - 1 + sizeof log_suffix ? 1 : -1];

@@ -14,6 +14,10 @@ enum {
     ENVIRONMENT_SIZE = 1024  /* entries of the program's environment, its closing null included */
 };
 
+/* The UTF-8 byte-order mark that Windows editors may put at a file's start. */
+extern const char byte_order_mark[4];
+enum { BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
+
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 

@@ -254,7 +254,7 @@ TEST_F(FailureReason, IsTheSystemsTextOtherwise)
     } cases[] = {
         {"the file itself missing", root + "/nothing", ENOENT},
         {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
-        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), EACCES},
+        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), ENOEXEC},
         {"an interpreter that stat cannot look at",
          program("#!" + program("not a directory") + "/sh\n"), ENOENT},
         {"a file that asks for nothing", program("plain text\n"), ENOENT},

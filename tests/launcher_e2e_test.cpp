@@ -1,4 +1,5 @@
 // The launcher's behaviour on the road of one run and its usual failures.
+#include "elf_headers.h"
 #include "launcher_run.h"
 
 #include <elf.h>
@@ -111,8 +112,9 @@ TEST_F(Launcher, TheNameSlashLogsInTheCurrentDirectory)
     Outcome r = run();
 
     std::string program = dir + "//";
-    EXPECT_EQ(read_file(dir + "/_launcher.log"),
-              banner(program) + "FAILED !\nCould not start " + program + ": Permission denied\n");
+    EXPECT_EQ(read_file(dir + "/_launcher.log"), banner(program) + "FAILED !\nCould not start " +
+                                                     program +
+                                                     ": Permission denied (it is a directory)\n");
     EXPECT_EQ(fs::exists("/_launcher.log"), root_log_before);
     EXPECT_EQ(r.out, menu_report());
 }
@@ -154,7 +156,12 @@ struct FailedStart {
     const char *what;
     void (*prepare)(const std::string &program);
     std::string reason;
-    bool refused_late = false;   // by the system only once the file has been looked into
+    bool refused_late = false; // by the system only once the file has been looked into
+    // The reason when the launcher is an ARM program, where its machine makes it differ.
+    const char *arm_launcher_reason = nullptr;
+    // The binfmt_misc entry that would have an emulator run the file instead.
+    const char *emulator = nullptr;
+    bool unprivileged = false;   // a case only for a user other than root
     size_t directory_length = 0; // of the directory the launcher starts in; 0: the usual one
 };
 
@@ -193,20 +200,32 @@ const std::string longest_interpreter = "/" + std::string(251, 'w');
 
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
+// Whether this machine has an emulator registered to run the files that the
+// binfmt_misc entry `name` matches.
+bool emulates(const char *name)
+{
+    return read_file(std::string("/proc/sys/fs/binfmt_misc/") + name).rfind("enabled", 0) == 0;
+}
+
 TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
 {
-    if (GetParam().refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+    const FailedStart &c = GetParam();
+    if (c.refused_late && !setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
         GTEST_SKIP() << "the runner cannot go on after such a failed start";
-    std::string where =
-        GetParam().directory_length == 0 ? dir : directory_of(root, GetParam().directory_length);
+    if (c.emulator && emulates(c.emulator))
+        GTEST_SKIP() << "this machine runs such a program through " << c.emulator;
+    if (c.unprivileged && geteuid() == 0)
+        GTEST_SKIP() << "root may execute it; the suite's unprivileged run covers it";
+    std::string where = c.directory_length == 0 ? dir : directory_of(root, c.directory_length);
     write_file(where + "/launcher.conf", "demo");
     std::string program = where + "/demo";
-    GetParam().prepare(program);
+    c.prepare(program);
     Outcome r = run_in(where, {});
 
-    std::string failed_start =
-        banner(program) + "FAILED !\nCould not start " + program + ": " + GetParam().reason + "\n";
-    EXPECT_EQ(read_file(where + "/demo_launcher.log"), failed_start);
+    bool arm = setting("LAUNCHER_MACHINE") == "arm" && c.arm_launcher_reason;
+    EXPECT_EQ(read_file(where + "/demo_launcher.log"),
+              banner(program) + "FAILED !\nCould not start " + program + ": " +
+                  (arm ? c.arm_launcher_reason : c.reason) + "\n");
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
 }
@@ -220,10 +239,20 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::copy_file(setting("PROBE"), program);
                         fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write);
                     },
-                    "Permission denied"},
+                    "Permission denied (it is not marked executable)"},
+        FailedStart{.what = "executable_by_others_but_not_its_owner",
+                    .prepare =
+                        [](const std::string &program) {
+                            fs::copy_file(setting("PROBE"), program);
+                            fs::permissions(program, fs::perms::owner_read |
+                                                         fs::perms::others_read |
+                                                         fs::perms::others_exec);
+                        },
+                    .reason = "Permission denied (it is not marked executable)",
+                    .unprivileged = true},
         FailedStart{"a_directory",
                     [](const std::string &program) { fs::create_directory(program); },
-                    "Permission denied"},
+                    "Permission denied (it is a directory)"},
         FailedStart{"not_a_valid_executable",
                     [](const std::string &program) {
                         executable_file(program, "\x7f"
@@ -236,7 +265,37 @@ INSTANTIATE_TEST_SUITE_P(
                         elf[18] = '\x34', elf[19] = '\x12'; // e_machine: none that exists
                         executable_file(program, elf);
                     },
-                    "Exec format error", true},
+                    "Exec format error (it is a program for another processor)", true},
+        FailedStart{
+            .what = "an_arm_program",
+            .prepare =
+                [](const std::string &program) { executable_file(program, elf::header(elf::arm)); },
+            .reason = "Exec format error (it is a program for 32-bit ARM)",
+            .refused_late = true,
+            .arm_launcher_reason = "Exec format error",
+            .emulator = "qemu-arm"},
+        FailedStart{.what = "an_aarch64_program",
+                    .prepare =
+                        [](const std::string &program) {
+                            executable_file(program, elf::header(elf::aarch64, true));
+                        },
+                    .reason = "Exec format error (it is a program for AArch64)",
+                    .refused_late = true,
+                    .emulator = "qemu-aarch64"},
+        FailedStart{"an_elf_header_cut_short",
+                    [](const std::string &program) {
+                        executable_file(program, elf::header(elf::aarch64, true).substr(0, 19));
+                    },
+                    "Exec format error"},
+        FailedStart{"a_script_with_a_byte_order_mark",
+                    [](const std::string &program) {
+                        executable_file(program, "\xEF\xBB\xBF#!/bin/sh\necho never\n");
+                    },
+                    "Exec format error (the script starts with a byte-order mark; save it "
+                    "without one)"},
+        FailedStart{"a_text_without_a_first_line_naming_its_interpreter",
+                    [](const std::string &program) { executable_file(program, "echo never\n"); },
+                    "Exec format error (it has no #! line naming its interpreter)"},
         FailedStart{"an_elf_whose_loader_is_missing",
                     [](const std::string &program) {
                         probe_with_loader(program, "/nonexistent/ld-test.so.1");
@@ -255,13 +314,16 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         // The longest line the launcher writes: a program path of 99 bytes and
         // the longest reason, for the longest interpreter a first line can hold.
-        FailedStart{"the_longest_reason_for_a_path_of_99_bytes",
-                    [](const std::string &program) {
-                        executable_file(program, "#!" + longest_interpreter + "\r\necho never\r\n");
-                    },
-                    "its interpreter " + longest_interpreter +
-                        "\\r is missing (the script has Windows line endings)",
-                    true, 94}), // 94 + "/demo" = 99 bytes
+        FailedStart{.what = "the_longest_reason_for_a_path_of_99_bytes",
+                    .prepare =
+                        [](const std::string &program) {
+                            executable_file(program,
+                                            "#!" + longest_interpreter + "\r\necho never\r\n");
+                        },
+                    .reason = "its interpreter " + longest_interpreter +
+                              "\\r is missing (the script has Windows line endings)",
+                    .refused_late = true,
+                    .directory_length = 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
 
 // The device menu lists the launcher by its file name, so a packager renames
@@ -398,14 +460,17 @@ TEST_P(ProgramEnds, EndTheLogWithHowAndTheMenuFollows)
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, ProgramEnds,
-    testing::Values(
-        ProgramEnd{"exit_0", "PROBE_EXIT", "0", "Program ended with exit status 0"},
-        ProgramEnd{"exit_3", "PROBE_EXIT", "3", "Program ended with exit status 3"},
-        ProgramEnd{"exit_255", "PROBE_EXIT", "255", "Program ended with exit status 255"},
-        ProgramEnd{"segfault", "PROBE_SIGNAL", "11",
-                   "Program ended by signal 11 (Segmentation fault)"},
-        ProgramEnd{"abort", "PROBE_SIGNAL", "6", "Program ended by signal 6 (Aborted)"},
-        ProgramEnd{"killed", "PROBE_SIGNAL", "9", "Program ended by signal 9 (Killed)"}),
+    testing::Values(ProgramEnd{"exit_0", "PROBE_EXIT", "0", "Program ended with exit status 0"},
+                    ProgramEnd{"exit_3", "PROBE_EXIT", "3", "Program ended with exit status 3"},
+                    ProgramEnd{"exit_255", "PROBE_EXIT", "255",
+                               "Program ended with exit status 255"},
+                    ProgramEnd{"segfault", "PROBE_SIGNAL", "11",
+                               "Program ended by signal 11 (Segmentation fault)"},
+                    ProgramEnd{"abort", "PROBE_SIGNAL", "6", "Program ended by signal 6 (Aborted)"},
+                    ProgramEnd{"killed", "PROBE_SIGNAL", "9", "Program ended by signal 9 (Killed)"},
+                    // The probe is not an ARM program, so nothing tells what it is built for.
+                    ProgramEnd{"illegal_instruction", "PROBE_SIGNAL", "4",
+                               "Program ended by signal 4 (Illegal instruction)"}),
     [](const auto &info) { return std::string(info.param.what); });
 
 TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)

@@ -5,6 +5,7 @@
 //   LAUNCHER             the launcher under test, whose menu is the stand-in
 //   PRODUCTION_LAUNCHER  the launcher whose menu is at /usr/gp2x
 //   LAUNCHER_RUNNER      optional command that runs a launcher (an emulator, valgrind)
+//   LAUNCHER_MACHINE     the processor the launcher is built for (arm, x86_64)
 //   STANDIN_MENU_DIR     the stand-in menu's directory
 //   PROBE, DEMO_DIR      the probe program and the built demo directory
 //   NO_FORK              the helper that runs a command unable to create processes

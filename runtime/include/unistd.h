@@ -29,6 +29,11 @@ int chdir(const char *path);
 /* As glibc's, but never allocates: a null `directory` fails with EINVAL, a
    buffer too small with ERANGE. */
 char *getcwd(char *directory, size_t size);
+uid_t geteuid(void);
+gid_t getegid(void);
+/* The supplementary groups, at most `size` of them; -1 and EINVAL when there are
+   more. */
+int getgroups(int size, gid_t groups[]);
 pid_t fork(void);
 pid_t getppid(void);
 int execve(const char *path, char *const arguments[], char *const environment[]);

@@ -1,12 +1,18 @@
-// Any bytes three ways. As launcher.conf: the name read must be the first word,
+// Any bytes four ways. As launcher.conf: the name read must be the first word,
 // whole, or be refused for the right reason, and the paths made from it must be
 // exact. As a program file: the interpreter read must be the one that a plain
-// reading of the ELF or "#!" rules finds, or none. As an environment: the
-// program's must be the received one less its library paths, plus one.
+// reading of the ELF or "#!" rules finds, or none, and so must the hint after
+// an exec format error, the warning for Windows line endings and the
+// architecture in the ARM build attributes. As a machine name: the processor's
+// architecture must be the one the kernel's naming gives. As an environment:
+// the program's must be the received one less its library paths, plus one.
+#include "architecture.h"
 #include "interpreter.h"
 #include "launch_settings.h"
 
+#include <errno.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -123,6 +130,257 @@ found_interpreter expected_interpreter(const std::string &data)
     return none();
 }
 
+// This build's own machine, class and byte order, from its own ELF header.
+std::string own_elf_start()
+{
+    static const std::string start = [] {
+        char bytes[20] = {};
+        FILE *self = std::fopen("/proc/self/exe", "rb");
+        size_t got = self ? std::fread(bytes, 1, sizeof bytes, self) : 0;
+        if (self)
+            std::fclose(self);
+        return std::string(bytes, got);
+    }();
+    return start;
+}
+
+uint64_t machine_of(const std::string &start)
+{
+    return *field_at(start, 18, 2, start[5] == 2);
+}
+
+// The hint rules after an exec format error, written out plainly: an ELF file
+// whose first 20 bytes hold a known class and byte order is named by its
+// machine where that is not this build's, else by its class, else by its byte
+// order; a file cut short within the magic is an ELF file; a byte-order mark
+// and "#!" are named, and so is a file that starts with neither "#!" nor ELF.
+std::string expected_exec_format_hint(const std::string &data)
+{
+    const std::map<uint64_t, std::string> names = {
+        {3, "x86"},  {62, "x86-64"},  {40, "32-bit ARM"},     {183, "AArch64"},
+        {8, "MIPS"}, {20, "PowerPC"}, {21, "64-bit PowerPC"}, {243, "RISC-V"}};
+    const std::string magic = "\x7f"
+                              "ELF";
+    std::string start = data.substr(0, 20);
+    size_t compared = std::min<size_t>(start.size(), 4);
+    if (!start.empty() && start.compare(0, compared, magic, 0, compared) == 0) {
+        if (start.size() < 20 || (start[4] != 1 && start[4] != 2) ||
+            (start[5] != 1 && start[5] != 2))
+            return "";
+        std::string own = own_elf_start();
+        uint64_t machine = machine_of(start);
+        if (machine != machine_of(own)) {
+            auto named = names.find(machine);
+            if (named == names.end())
+                return "(it is a program for another processor)";
+            bool shared = machine == 8 || machine == 243;
+            return "(it is a program for " + std::string(shared && start[4] == 2 ? "64-bit " : "") +
+                   named->second + ")";
+        }
+        if (start[4] != own[4])
+            return start[4] == 2 ? "(it is a 64-bit program)" : "(it is a 32-bit program)";
+        if (start[5] != own[5])
+            return start[5] == 2 ? "(it is a big-endian program)"
+                                 : "(it is a little-endian program)";
+        return "";
+    }
+    if (start.rfind(byte_order_mark + "#!", 0) == 0)
+        return "(the script starts with a byte-order mark; save it without one)";
+    if (start.rfind("#!", 0) != 0)
+        return "(it has no #! line naming its interpreter)";
+    return "";
+}
+
+// The warning rules, written out plainly: a "#!" line that ends, at a newline,
+// a zero byte or the end of a file shorter than 256 bytes, within the first 256
+// bytes, and ends in a carriage return, unless its first word ends in the
+// carriage return and names nothing.
+std::string expected_warning(const std::string &data, const std::string &path)
+{
+    if (data.rfind("#!", 0) != 0)
+        return "";
+    std::string start = data.substr(0, 256);
+    size_t end = start.find_first_of(std::string("\n\0", 2));
+    if (end == std::string::npos && start.size() == 256)
+        return "";
+    std::string line = start.substr(0, end);
+    if (line.back() != '\r')
+        return "";
+    size_t at = line.find_first_not_of(" \t", 2);
+    std::string word = line.substr(at, line.find_first_of(" \t", at) - at);
+    struct stat file;
+    if (word.back() == '\r' && stat(word.c_str(), &file) != 0 && errno == ENOENT)
+        return "";
+    std::string shown;
+    for (char c : line)
+        shown += c == '\r' ? std::string("\\r") : std::string(1, c);
+    return "Warning: " + path + " has Windows line endings; its first line reads \"" + shown +
+           "\"\n";
+}
+
+// A ULEB128 number of at most 4 bytes at `at`, which it passes.
+std::optional<uint64_t> uleb128_at(const std::string &bytes, size_t &at)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 4 && at < bytes.size(); ++i) {
+        uint8_t byte = bytes[at++];
+        value |= uint64_t(byte & 0x7f) << (7 * i);
+        if (!(byte & 0x80))
+            return value;
+    }
+    return std::nullopt;
+}
+
+bool passed_text(const std::string &bytes, size_t &at)
+{
+    size_t zero = bytes.find('\0', at);
+    at = zero + 1;
+    return zero != std::string::npos;
+}
+
+// The attributes of the whole file: tags and values up to Tag_CPU_arch (6).
+int expected_file_architecture(const std::string &f)
+{
+    size_t at = 0;
+    while (at < f.size()) {
+        auto tag = uleb128_at(f, at);
+        if (!tag)
+            return NO_ARCHITECTURE;
+        if (*tag == 6) {
+            auto value = uleb128_at(f, at);
+            return value ? int(*value) : NO_ARCHITECTURE;
+        }
+        bool passed = *tag == 32 ? uleb128_at(f, at) && passed_text(f, at)
+                      : *tag == 4 || *tag == 5 || (*tag > 32 && *tag % 2 == 1)
+                          ? passed_text(f, at)
+                          : bool(uleb128_at(f, at));
+        if (!passed)
+            return NO_ARCHITECTURE;
+    }
+    return NO_ARCHITECTURE;
+}
+
+// The "aeabi" part: the first Tag_File (1) among its tagged, sized pieces.
+int expected_vendor_architecture(const std::string &p, bool big)
+{
+    size_t at = 0;
+    while (at < p.size()) {
+        size_t start = at;
+        auto tag = uleb128_at(p, at);
+        auto size = tag ? field_at(p, at, 4, big) : std::nullopt;
+        if (!size || *size < at + 4 - start || *size > p.size() - start)
+            return NO_ARCHITECTURE;
+        if (*tag == 1)
+            return expected_file_architecture(p.substr(at + 4, start + *size - at - 4));
+        at = start + *size;
+    }
+    return NO_ARCHITECTURE;
+}
+
+int expected_attributes_architecture(const std::string &s, bool big)
+{
+    if (s.empty() || s[0] != 'A')
+        return NO_ARCHITECTURE;
+    for (size_t at = 1; at < s.size();) {
+        auto length = field_at(s, at, 4, big);
+        if (!length || *length < 4 || *length > s.size() - at)
+            return NO_ARCHITECTURE;
+        std::string part = s.substr(at + 4, *length - 4);
+        size_t zero = part.find('\0');
+        if (zero == std::string::npos)
+            return NO_ARCHITECTURE;
+        if (part.substr(0, zero) == "aeabi")
+            return expected_vendor_architecture(part.substr(zero + 1), big);
+        at += *length;
+    }
+    return NO_ARCHITECTURE;
+}
+
+// The build attributes rules, written out plainly: a 32-bit ARM ELF file whose
+// section headers, at most 256 of 40 bytes, lie within the first 2 GiB and the
+// data; its first SHT_ARM_ATTRIBUTES section, of at most 512 bytes, likewise.
+int expected_program_architecture(const std::string &data)
+{
+    const uint64_t limit = 0x7fffffff;
+    if (data.size() < 52 ||
+        data.compare(0, 4,
+                     "\x7f"
+                     "ELF") != 0 ||
+        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+        return NO_ARCHITECTURE;
+    bool big = data[5] == 2;
+    uint64_t headers = *field_at(data, 32, 4, big), count = *field_at(data, 48, 2, big);
+    if (*field_at(data, 18, 2, big) != 40 || *field_at(data, 46, 2, big) != 40 || count > 256 ||
+        headers > limit)
+        return NO_ARCHITECTURE;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t entry = headers + i * 40;
+        if (entry > limit || entry + 40 > data.size())
+            return NO_ARCHITECTURE;
+        if (*field_at(data, entry + 4, 4, big) != 0x70000003)
+            continue;
+        uint64_t offset = *field_at(data, entry + 16, 4, big);
+        uint64_t size = *field_at(data, entry + 20, 4, big);
+        if (size > 512 || offset > limit || offset + size > data.size())
+            return NO_ARCHITECTURE;
+        return expected_attributes_architecture(data.substr(offset, size), big);
+    }
+    return NO_ARCHITECTURE;
+}
+
+const std::vector<std::string> architecture_names = {"",
+                                                     "v4",
+                                                     "v4T",
+                                                     "v5T",
+                                                     "v5TE",
+                                                     "v5TEJ",
+                                                     "v6",
+                                                     "v6KZ",
+                                                     "v6T2",
+                                                     "v6K",
+                                                     "v7",
+                                                     "v6-M",
+                                                     "v6S-M",
+                                                     "v7E-M",
+                                                     "v8-A",
+                                                     "v8-R",
+                                                     "v8-M.baseline",
+                                                     "v8-M.mainline",
+                                                     "v8.1-A",
+                                                     "v8.2-A",
+                                                     "v8.3-A",
+                                                     "v8.1-M.mainline",
+                                                     "v9-A"};
+
+// The kernel's machine names, written out plainly: "arm", an architecture's
+// name in lower case, without "-A" where it has it, and "l" or "b".
+int expected_processor_architecture(const std::string &machine)
+{
+    if (machine.size() < 5 || machine.rfind("arm", 0) != 0 ||
+        (machine.back() != 'l' && machine.back() != 'b'))
+        return NO_ARCHITECTURE;
+    std::string core = machine.substr(3, machine.size() - 4);
+    for (size_t number = 1; number < architecture_names.size(); ++number) {
+        std::string name = architecture_names[number];
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        if (name == core || name == core + "-a")
+            return int(number);
+    }
+    return NO_ARCHITECTURE;
+}
+
+std::string expected_fact(int processor, int program)
+{
+    auto named = [](int number) {
+        return number > 0 && size_t(number) < architecture_names.size();
+    };
+    if (!named(processor) || !named(program) || program <= processor)
+        return "";
+    return "it is built for ARM" + architecture_names[program] + ", and this processor is ARM" +
+           architecture_names[processor];
+}
+
 void check(bool holds, const char *rule)
 {
     if (!holds) {
@@ -179,6 +437,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (kind != NO_INTERPRETER)
         check(expected_kind.second == interpreter, "the interpreter is read exactly");
     std::free(interpreter);
+
+    char *hint = static_cast<char *>(std::malloc(HINT_SIZE));
+    check(lseek(conf, 0, SEEK_SET) == 0, "the program file can be read again");
+    exec_format_hint(conf, hint);
+    check(expected_exec_format_hint(bytes) == hint, "the hint follows the rules");
+    std::free(hint);
+
+    std::string path = "/proc/self/fd/" + std::to_string(conf);
+    char *warning = static_cast<char *>(std::malloc(WARNING_SIZE));
+    size_t warning_length = windows_line_end_warning(path.c_str(), warning);
+    std::string expected_line = expected_warning(bytes, path);
+    check(expected_line == warning && warning_length == expected_line.size(),
+          "the warning follows the rules");
+    std::free(warning);
+
+    int built_for = program_architecture(conf);
+    check(built_for == expected_program_architecture(bytes),
+          "the program's architecture follows the rules");
+    std::string machine = bytes.substr(0, std::min<size_t>(bytes.find('\0'), 64));
+    int processor = processor_architecture(machine.c_str());
+    check(processor == expected_processor_architecture(machine),
+          "the processor's architecture follows the rules");
+    char *fact = static_cast<char *>(std::malloc(FACT_SIZE));
+    const int armv4t = 2;
+    bool told = architecture_fact("armv4tl", conf, fact);
+    std::string expected_text = expected_fact(armv4t, built_for);
+    check(told == !expected_text.empty() && expected_text == fact, "the fact follows the rules");
+    std::free(fact);
 
     // The first byte sizes the table; the rest are entries, one a line.
     size_t table_size = size > 0 ? data[0] : 0;

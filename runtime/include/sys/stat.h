@@ -14,6 +14,10 @@
 #define S_IFCHR 0020000
 #define S_IFIFO 0010000
 
+#define S_IXUSR 0100
+#define S_IXGRP 0010
+#define S_IXOTH 0001
+
 #define S_ISREG(mode) (((mode)&S_IFMT) == S_IFREG)
 #define S_ISDIR(mode) (((mode)&S_IFMT) == S_IFDIR)
 #define S_ISFIFO(mode) (((mode)&S_IFMT) == S_IFIFO)

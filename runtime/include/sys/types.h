@@ -10,5 +10,8 @@ typedef long off_t;
 typedef unsigned long dev_t;
 typedef unsigned long ino_t;
 typedef unsigned int mode_t;
+/* 16 bits, as the user and group calls and stat's fields have them. */
+typedef unsigned short uid_t;
+typedef unsigned short gid_t;
 
 #endif

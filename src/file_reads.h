@@ -1,0 +1,54 @@
+/* Bounded reads of a program file, whose bytes are untrusted: into fixed
+   buffers, at offsets below 2 GiB, and the fields of an ELF file's start. */
+#ifndef FILE_READS_H
+#define FILE_READS_H
+
+#include <stddef.h>
+
+enum {
+    ELF_MAGIC_SIZE = 4,
+    ELF_IDENT_SIZE = 16,
+    ELF_CLASS_AT = 4,
+    ELF_DATA_AT = 5,
+    ELF_CLASS_32 = 1,
+    ELF_CLASS_64 = 2,
+    ELF_DATA_LITTLE_ENDIAN = 1,
+    ELF_DATA_BIG_ENDIAN = 2,
+    ELF_MACHINE_AT = 18,
+    ELF_MACHINE_END = 20,
+    /* Offsets past this are refused: no program file on the device comes near
+       it, and every offset then fits a 32-bit off_t. */
+    OFFSET_LIMIT = 0x7fffffff
+};
+
+/* The e_machine numbers that have names here. */
+enum elf_machine {
+    MACHINE_UNKNOWN = 0,
+    MACHINE_X86 = 3,
+    MACHINE_MIPS = 8,
+    MACHINE_POWERPC = 20,
+    MACHINE_POWERPC64 = 21,
+    MACHINE_ARM = 40,
+    MACHINE_X86_64 = 62,
+    MACHINE_AARCH64 = 183,
+    MACHINE_RISCV = 243
+};
+
+/* Reads up to `size` bytes into `bytes`, stopping early only at the end of the
+   file, and tells in `length` how many it read. False on a read error. */
+bool read_up_to(int file, unsigned char *bytes, size_t size, size_t &length);
+
+/* Reads `size` bytes at `offset`, all of them or fails. */
+bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size);
+
+/* An unsigned field of 2 or 4 bytes in the file's byte order. */
+unsigned long field(const unsigned char *at, size_t size, bool big_endian);
+
+/* Whether the `length` bytes at `start` begin with the first `length` bytes of
+   the ELF magic, up to all of it. */
+bool has_elf_magic(const unsigned char *start, size_t length);
+
+/* Whether they hold a whole ELF ident of a known class and byte order. */
+bool is_elf_ident(const unsigned char *start, size_t length);
+
+#endif
