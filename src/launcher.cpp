@@ -1,5 +1,6 @@
 /* Starts the program that "launcher.conf" names, with its output in its log and
    its own library directory, waits for its end and returns the device to its menu. */
+#include "architecture.h"
 #include "interpreter.h"
 #include "launch_settings.h"
 
@@ -476,6 +477,16 @@ static void try_start(const char *program_path, const file_identity *self, char 
     failure_reason(program_path, errno, reason);
 }
 
+/* A script whose "#!" line ends in a carriage return may still start, and then
+   its interpreter fails in words of its own: the log says what it meets. */
+static void write_windows_line_end_warning(const destination &to, const char *program_path)
+{
+    char warning[WARNING_SIZE];
+    size_t length = windows_line_end_warning(program_path, warning);
+    if (length > 0)
+        write_whole_line(to, warning, length);
+}
+
 /* The child's side: returns only when the program could not be started, after
    telling the parent so through `failure_pipe`, which closes unwritten when the
    program replaces the child. */
@@ -489,6 +500,7 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
         return;
     }
     write_banner(out, program_path);
+    write_windows_line_end_warning(out, program_path);
     char reason[REASON_SIZE];
     try_start(program_path, self, reason);
     tell_parent_start_failed(failure_pipe);
@@ -536,27 +548,43 @@ static bool start_failed(int failure_pipe)
     return got == 1;
 }
 
-/* Ends the log with how the program ended, through the launcher's own open file
-   of it: the line follows whatever is in it, in the file the program's streams
-   stood on, whatever became of its name. */
-static void write_end_line(int log, int status)
+/* Writes into `fact`, of FACT_SIZE bytes, why the program `name` may have met
+   an illegal instruction: it is built for a newer processor. The file is read
+   only now, after its end, and only for this signal. */
+static bool illegal_instruction_cause(const char *name, char *fact)
 {
-    char line[END_LINE_SIZE];
-    int length = WIFSIGNALED(status)
-                     ? snprintf(line, sizeof line, "Program ended by signal %d (%s)\n",
-                                WTERMSIG(status), strsignal(WTERMSIG(status)))
-                     : snprintf(line, sizeof line, "Program ended with exit status %d\n",
-                                WEXITSTATUS(status));
+    char program_path[PROGRAM_PATH_SIZE];
+    return program_path_for(name, program_path) == PATH_FORMED &&
+           illegal_instruction_fact(program_path, fact);
+}
+
+/* Ends the log with how the program `name` ended, through the launcher's own
+   open file of it: the line follows whatever is in it, in the file the
+   program's streams stood on, whatever became of its name. */
+static void write_end_line(int log, const char *name, int status)
+{
+    char line[END_LINE_SIZE + FACT_SIZE];
+    char fact[FACT_SIZE];
+    int length;
+    if (!WIFSIGNALED(status))
+        length =
+            snprintf(line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
+    else if (WTERMSIG(status) == SIGILL && illegal_instruction_cause(name, fact))
+        length = snprintf(line, sizeof line, "Program ended by signal %d (%s); %s\n",
+                          WTERMSIG(status), strsignal(WTERMSIG(status)), fact);
+    else
+        length = snprintf(line, sizeof line, "Program ended by signal %d (%s)\n", WTERMSIG(status),
+                          strsignal(WTERMSIG(status)));
     const destination to = {log, true};
     write_line(to, line, length, sizeof line);
 }
 
 /* The parent's side: returns only when the device menu could not be started. */
-static void return_to_menu(pid_t program, int log, int failure_pipe)
+static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe)
 {
     int status = 0;
     if (program > 0 && wait_for_end(program, status) && log >= 0 && !start_failed(failure_pipe))
-        write_end_line(log, status);
+        write_end_line(log, name, status);
     close_own(failure_pipe);
     close_own(log);
     /* The device is commonly switched off at its menu: the log and whatever the
@@ -586,7 +614,7 @@ int main()
     name_status status = read_program_name(name);
     if (status != NAME_READ) {
         say_without_a_log(settings_failure(status));
-        return_to_menu(no_program, no_descriptor, no_descriptor);
+        return_to_menu(no_program, NULL, no_descriptor, no_descriptor);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
@@ -607,6 +635,6 @@ int main()
     if (program < 0)
         report_no_process(name, log, errno);
     close_own(failures[1]);
-    return_to_menu(program, log, failures[0]);
+    return_to_menu(program, name, log, failures[0]);
     return EXIT_FAILED;
 }

@@ -326,6 +326,37 @@ INSTANTIATE_TEST_SUITE_P(
                     .directory_length = 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
 
+// A "#!" line that ends in a carriage return but still starts its interpreter:
+// the interpreter then fails in its own words, which the log prefaces with what
+// it met. Where the carriage return makes the interpreter itself missing, the
+// failed start says so instead (FailedStarts), with no warning.
+TEST_F(Launcher, WarnsOfAScriptWithWindowsLineEndingsThatStillStarts)
+{
+    const struct {
+        const char *first_line, *shown;
+    } cases[] = {
+        {"#!/bin/sh -e\r\n", "#!/bin/sh -e\\r"},
+        {"#!/usr/bin/env sh\r\n", "#!/usr/bin/env sh\\r"},
+    };
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    for (const auto &c : cases) {
+        executable_file(program, std::string(c.first_line) + "echo never\r\n");
+        Outcome r = run();
+
+        std::string head = banner(program) + "Warning: " + program +
+                           " has Windows line endings; its first line reads \"" + c.shown + "\"\n";
+        std::string got = log();
+        EXPECT_EQ(got.substr(0, head.size()), head) << c.first_line;
+        // Then the interpreter's own words, and its failure.
+        EXPECT_TRUE(
+            std::regex_search(got, std::regex("\nProgram ended with exit status [1-9][0-9]*\n$")))
+            << got;
+        EXPECT_EQ(got.find("never"), std::string::npos) << got;
+        EXPECT_EQ(r.out, menu_report());
+    }
+}
+
 // The device menu lists the launcher by its file name, so a packager renames
 // it for the game: under any name it does the same.
 class LauncherUnderAnyName : public Launcher, public testing::WithParamInterface<const char *> {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,10 +26,31 @@ std::vector<int> numbers_up_to(int last)
     return numbers;
 }
 
-TEST(Texts, EveryErrorIsWordedAsGlibcWordsIt)
+// The errors that the calls whose failures the launcher reports can give, as
+// their manuals list them (execve, open, fstat, fcntl, getcwd, fork), and the
+// file systems' own (EIO, ESTALE, EUCLEAN, EREMOTEIO, EDQUOT, ENOMEDIUM).
+const int reported_errors[] = {
+    0,       EPERM,   ENOENT,       EINTR,  EIO,      ENXIO,     E2BIG,   ENOEXEC,
+    EBADF,   EAGAIN,  ENOMEM,       EACCES, EFAULT,   EBUSY,     EEXIST,  ENODEV,
+    ENOTDIR, EISDIR,  EINVAL,       ENFILE, EMFILE,   ETXTBSY,   EFBIG,   ENOSPC,
+    EROFS,   ERANGE,  ENAMETOOLONG, ENOSYS, ELOOP,    EOVERFLOW, ELIBBAD, EOPNOTSUPP,
+    ESTALE,  EUCLEAN, EREMOTEIO,    EDQUOT, ENOMEDIUM};
+
+TEST(Texts, EveryErrorTheLauncherReportsIsWordedAsGlibcWordsIt)
 {
-    for (int error : numbers_up_to(150))
+    for (int error : reported_errors)
         EXPECT_STREQ(rt_strerror(error), strerror(error)) << "error " << error;
+}
+
+// The card binary has room for no more texts: any other error, which none of
+// those calls gives, is named by its number.
+TEST(Texts, AnyOtherErrorIsNamedByItsNumber)
+{
+    for (int error : numbers_up_to(150)) {
+        if (std::find(std::begin(reported_errors), std::end(reported_errors), error) ==
+            std::end(reported_errors))
+            EXPECT_EQ(std::string(rt_strerror(error)), "Unknown error " + std::to_string(error));
+    }
 }
 
 TEST(Texts, EverySignalIsWordedAsGlibcWordsIt)
