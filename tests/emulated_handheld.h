@@ -46,6 +46,7 @@ struct Ran {
     if (with_stderr)
         dup2(out, 2);
     std::vector<char *> argv;
+    argv.reserve(command.size() + 1);
     for (const auto &word : command)
         argv.push_back(const_cast<char *>(word.c_str()));
     argv.push_back(nullptr);

@@ -26,8 +26,8 @@ struct test_case {
     const char *game;      /* copied beside it from the games' directory; 0: none */
     const char *game_name; /* its name there; 0: its own */
     const char *launcher;  /* copied as launcher.gpe over the zip's; 0: the zip's own */
-    enum start_path start; /* argv[0] and the path started: ./launcher.gpe or the full path */
     const char *const *environment;
+    enum start_path start; /* argv[0] and the path started: ./launcher.gpe or the full path */
     enum boot boot;
 };
 
@@ -49,33 +49,33 @@ static const char *const odd_environment[] = {"HOME=/root",
     "reporter-whose-name-is-as-long-as-makes-its-path-on-the-card-ninety-nine-bytes-long"
 
 static const struct test_case test_cases[] = {
-    {"saver", "saver\n", "saver", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"bom-crlf", "\xEF\xBB\xBFsaver\r\n", "saver", 0, 0, START_FULL, menu_environment, BOOT_CASES},
-    {"missing", "absent\n", 0, 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"crasher", "crasher\n", "crasher", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"aborter", "aborter\n", "aborter", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"script", "script.sh\n", "script.sh", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"script-crlf", "script-crlf.sh\n", "script-crlf.sh", 0, 0, START_RELATIVE, menu_environment,
+    {"saver", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"bom-crlf", "\xEF\xBB\xBFsaver\r\n", "saver", 0, 0, menu_environment, START_FULL, BOOT_CASES},
+    {"missing", "absent\n", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"crasher", "crasher\n", "crasher", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"aborter", "aborter\n", "aborter", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"script", "script.sh\n", "script.sh", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"script-crlf", "script-crlf.sh\n", "script-crlf.sh", 0, 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"linked", "armel-linked\n", "armel-linked", 0, 0, START_RELATIVE, menu_environment,
+    {"linked", "armel-linked\n", "armel-linked", 0, 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"static", "armel-static\n", "armel-static", 0, 0, START_RELATIVE, menu_environment,
+    {"static", "armel-static\n", "armel-static", 0, 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"path-99", LONG_NAME "\n", "reporter", LONG_NAME, 0, START_RELATIVE, menu_environment,
+    {"path-99", LONG_NAME "\n", "reporter", LONG_NAME, 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"path-100", LONG_NAME "\n", "reporter", LONG_NAME, 0, START_RELATIVE, menu_environment,
+    {"path-100", LONG_NAME "\n", "reporter", LONG_NAME, 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"empty-conf", "", 0, 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"environment", "reporter\n", "reporter", 0, 0, START_FULL, menu_environment, BOOT_CASES},
-    {"odd-environment", "reporter\n", "reporter", 0, 0, START_RELATIVE, odd_environment,
+    {"empty-conf", "", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"environment", "reporter\n", "reporter", 0, 0, menu_environment, START_FULL, BOOT_CASES},
+    {"odd-environment", "reporter\n", "reporter", 0, 0, odd_environment, START_RELATIVE,
      BOOT_CASES},
-    {"leaver", "leaver\n", "leaver", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
-    {"meter", "meter\n", "meter", 0, 0, START_RELATIVE, menu_environment, BOOT_CASES},
+    {"leaver", "leaver\n", "leaver", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"meter", "meter\n", "meter", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* The launcher whose calls carry their number in r7 alone: an old-ABI
        kernel takes the swi's immediate of 0 as no call at all. */
-    {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", START_RELATIVE, menu_environment,
+    {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", menu_environment, START_RELATIVE,
      BOOT_CASES},
-    {"power-cut", "saver\n", "saver", 0, 0, START_RELATIVE, menu_environment, BOOT_POWER_CUT},
+    {"power-cut", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_POWER_CUT},
 };
 enum { TEST_CASES = sizeof test_cases / sizeof test_cases[0] };
 

@@ -430,10 +430,12 @@ protected:
 
 TEST(CaseTable, EveryExpectationHasItsCase)
 {
-    for (const auto &[directory, expectation] : expectations)
+    for (const auto &expectation : expectations) {
+        const std::string &directory = expectation.first;
         EXPECT_TRUE(std::any_of(std::begin(test_cases), std::end(test_cases),
                                 [&](const test_case &row) { return directory == row.directory; }))
             << "no case in init's table for " << directory;
+    }
 }
 
 class Cases : public Handheld, public testing::WithParamInterface<std::string> {};

@@ -12,6 +12,6 @@ int main(void)
        into a trap instruction, which would end the game by another signal. */
     volatile int *volatile nowhere = 0;
     /* cppcheck-suppress nullPointer */
-    *nowhere = 1;
+    *nowhere = 1; /* NOLINT(clang-analyzer-core.NullDereference): the crash is the point */
     return 0;
 }
