@@ -2,7 +2,7 @@
 # from the fragments, a check that every line of them took (allnoconfig drops
 # silently what it cannot set), then zImage.
 #   -D SOURCE_STAMP=FILE (names the unpacked tree) -D OUT=DIR -D FRAGMENTS="FILE;..."
-#   -D JOBS=N -D CROSS_COMPILE=PREFIX
+#   -D JOBS=N -D MAKE=FILE -D CROSS_COMPILE=PREFIX
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${SOURCE_STAMP}" source LIMIT_COUNT 1)
 file(MAKE_DIRECTORY "${OUT}")
@@ -14,7 +14,7 @@ foreach(part IN LISTS FRAGMENTS)
   file(APPEND "${fragment}" "${text}")
 endforeach()
 
-set(make make -C "${source}" O=${OUT} ARCH=arm CROSS_COMPILE=${CROSS_COMPILE})
+set(make ${MAKE} -C "${source}" O=${OUT} ARCH=arm CROSS_COMPILE=${CROSS_COMPILE})
 function(run_make log)
   execute_process(COMMAND ${make} ${ARGN} OUTPUT_FILE "${OUT}/${log}" ERROR_FILE "${OUT}/${log}"
     RESULT_VARIABLE status TIMEOUT 900)
