@@ -1,0 +1,82 @@
+/* The cases that the emulated handheld's init runs, one directory of its own on
+   the card for each, started as the device menu starts the launcher: from that
+   directory, with a fixed environment. The test's driver reads the same table to
+   lay out the card (the card zip's contents, launcher.conf, the game) and pairs
+   each row with what it expects to find on the card afterwards.
+
+   Adding a case is a row here and its expectation in the driver. */
+#ifndef ARMV4T_CASES_H
+#define ARMV4T_CASES_H
+
+#define CARD_DEVICE "/dev/mmcblk0"
+#define CARD_MOUNT "/mnt/sd"
+/* Where init keeps the launcher's own standard output and error (and so the
+   menu's), in the case's directory. */
+#define CASE_OUTPUT "stdout.txt"
+/* The word on the kernel's command line that makes init run the power-cut case
+   and then wait for the power to go, instead of running the others. */
+#define POWER_CUT_BOOT "power-cut"
+
+enum boot { BOOT_CASES, BOOT_POWER_CUT };
+enum start_path { START_RELATIVE, START_FULL };
+
+struct test_case {
+    const char *directory; /* under the card's root */
+    const char *settings;  /* the bytes of its launcher.conf */
+    const char *game;      /* copied beside it from the games' directory; 0: none */
+    const char *game_name; /* its name there; 0: its own */
+    const char *launcher;  /* copied as launcher.gpe over the zip's; 0: the zip's own */
+    const char *const *environment;
+    enum start_path start; /* argv[0] and the path started: ./launcher.gpe or the full path */
+    enum boot boot;
+};
+
+/* What the device menu hands the launcher. */
+static const char *const menu_environment[] = {"HOME=/root", "PATH=/usr/bin:/bin",
+                                               "LD_LIBRARY_PATH=/usr/gp2x/lib", 0};
+/* What no emulator hands a program: an entry without '=', and a name twice. */
+static const char *const odd_environment[] = {"HOME=/root",
+                                              "LD_LIBRARY_PATH=/usr/gp2x/lib",
+                                              "NO_EQUALS_SIGN",
+                                              "PATH=/usr/bin:/bin",
+                                              "LD_LIBRARY_PATH=/opt/lib",
+                                              "TERM=linux",
+                                              0};
+
+/* 83 bytes: with "/mnt/sd/path-99/" the program path is 99 bytes, the most that
+   the launcher takes, and with "/mnt/sd/path-100/" one byte more. */
+#define LONG_NAME                                                                                  \
+    "reporter-whose-name-is-as-long-as-makes-its-path-on-the-card-ninety-nine-bytes-long"
+
+static const struct test_case test_cases[] = {
+    {"saver", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"bom-crlf", "\xEF\xBB\xBFsaver\r\n", "saver", 0, 0, menu_environment, START_FULL, BOOT_CASES},
+    {"missing", "absent\n", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"crasher", "crasher\n", "crasher", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"aborter", "aborter\n", "aborter", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"script", "script.sh\n", "script.sh", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"script-crlf", "script-crlf.sh\n", "script-crlf.sh", 0, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"linked", "armel-linked\n", "armel-linked", 0, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"static", "armel-static\n", "armel-static", 0, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"path-99", LONG_NAME "\n", "reporter", LONG_NAME, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"path-100", LONG_NAME "\n", "reporter", LONG_NAME, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"empty-conf", "", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"environment", "reporter\n", "reporter", 0, 0, menu_environment, START_FULL, BOOT_CASES},
+    {"odd-environment", "reporter\n", "reporter", 0, 0, odd_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"leaver", "leaver\n", "leaver", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    {"meter", "meter\n", "meter", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    /* The launcher whose calls carry their number in r7 alone: an old-ABI
+       kernel takes the swi's immediate of 0 as no call at all. */
+    {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"power-cut", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_POWER_CUT},
+};
+enum { TEST_CASES = sizeof test_cases / sizeof test_cases[0] };
+
+#endif

@@ -1,0 +1,481 @@
+// The ARMv4T system test: makes an SD card from the card zip's contents with a
+// directory for each case of init's table, boots the emulated handheld (qemu's
+// sx1, an ARMv4T core) on one of the three kernels, lets init run the cases,
+// and reads every case's files back from the card, each compared byte for byte
+// with what this driver expects. A last boot cuts the power at the menu.
+//
+// From the file that ARMV4T_SETTINGS names (written by CMake), NAME=VALUE lines:
+//   QEMU, KERNELS, INITRAMFS       the emulator, the kernels' build tree, the initramfs
+//   STAGE, GAMES, LAUNCHERS        the card zip's contents, the games, the other launchers
+//   MKFS, FSCK, MTYPE, MDIR, MCOPY, MMD, CARD_KB   the FAT tools and the card's size
+//   MENU_DIR, MENU_MARKER          the device menu's directory, the line it prints last
+//   SAVE_NAME, SAVE_BYTES          the save file the saving game writes
+#include "armv4t/cases.h"
+#include "emulated_handheld.h"
+#include "test_directories.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A boot through every case takes about 5 s on an idle machine; CI's is shared.
+constexpr std::chrono::seconds boot_limit(120);
+constexpr std::chrono::seconds tool_limit(30);
+const std::string kernel_command_line = "console=ttyS0,115200 rdinit=/init panic=-1 quiet";
+const std::string card_unmounted = "init: the card is unmounted";
+// The card binary's budget while it waits beside the game.
+constexpr long anonymous_budget_kb = 12;
+constexpr long pss_budget_kb = 24;
+const std::string library_setting = "LD_LIBRARY_PATH=./Corvelane";
+
+std::string setting(const std::string &name)
+{
+    static const std::map<std::string, std::string> settings = settings_named_by("ARMV4T_SETTINGS");
+    auto found = settings.find(name);
+    return found == settings.end() ? "" : found->second;
+}
+
+std::vector<std::string> entries_of(const char *const *environment)
+{
+    std::vector<std::string> entries;
+    for (const char *const *entry = environment; *entry; ++entry)
+        entries.emplace_back(*entry);
+    return entries;
+}
+
+// A case's directory on the card after a boot, and what the expectations read.
+struct OnCard {
+    const test_case &row;
+    std::string kernel;
+    fs::path card;
+    std::string console;
+
+    std::string directory() const { return std::string(CARD_MOUNT) + "/" + row.directory; }
+    std::string path_of(const std::string &name) const { return directory() + "/" + name; }
+    std::string place(const std::string &name) const
+    {
+        return "::/" + std::string(row.directory) + "/" + name;
+    }
+
+    // A file of the case's directory as it is on the card; nothing when it is not there.
+    std::optional<std::string> file(const std::string &name) const
+    {
+        Ran read = run({setting("MTYPE"), "-i", card, place(name)}, tool_limit);
+        if (read.status != 0)
+            return std::nullopt;
+        return read.out;
+    }
+
+    std::vector<std::string> listing() const
+    {
+        std::string here = "::/" + std::string(row.directory);
+        Ran listed = run({setting("MDIR"), "-b", "-i", card, here}, tool_limit);
+        EXPECT_EQ(listed.status, 0) << "mdir could not list " << here;
+        std::vector<std::string> names;
+        for (const auto &line : split(listed.out, '\n'))
+            names.push_back(line.substr(std::min(line.size(), here.size() + 1)));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+// The files a case must leave, each byte for byte; nothing: it must not be there.
+using Files = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+void expect_files(const OnCard &on, const Files &files)
+{
+    for (const auto &[name, expected] : files) {
+        std::optional<std::string> found = on.file(name);
+        if (!expected)
+            EXPECT_FALSE(found) << name << " should not be on the card";
+        else if (!found)
+            ADD_FAILURE() << name << " is not on the card";
+        else if (expected->size() > 4096)
+            EXPECT_TRUE(*found == *expected) << name << " is not whole";
+        else
+            EXPECT_EQ(*found, *expected) << "in " << name;
+    }
+}
+
+// What the stand-in menu reports: started from its own directory by its path,
+// with the launcher's environment as the launcher received it, and with no
+// descriptor but the three streams.
+std::string menu_report(const char *const *environment)
+{
+    std::string menu_dir = setting("MENU_DIR");
+    std::string report =
+        "gp2xmenu: cwd=" + menu_dir + "\ngp2xmenu: argv=" + menu_dir + "/gp2xmenu\n";
+    for (const auto &entry : entries_of(environment))
+        report += "gp2xmenu: env=" + entry + "\n";
+    return report + "gp2xmenu: fds=0 1 2\n" + setting("MENU_MARKER") + "\n";
+}
+
+std::string init_saw_exit(int status)
+{
+    return "init: the launcher ended with exit status " + std::to_string(status) + "\n";
+}
+
+// The launcher's standard output as init keeps it: what the launcher said
+// itself, the menu's report, and how the menu ended.
+std::string case_output(const OnCard &on, const std::string &launcher_said = "")
+{
+    return launcher_said + menu_report(on.row.environment) + init_saw_exit(0);
+}
+
+std::string failed_start(const std::string &path, const std::string &reason)
+{
+    return banner(path) + "FAILED !\nCould not start " + path + ": " + reason + "\n";
+}
+
+std::string save_bytes()
+{
+    std::string bytes(std::stoul(setting("SAVE_BYTES")), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i % 251);
+    return bytes;
+}
+
+std::string saver_log(const OnCard &on)
+{
+    std::string log = banner(on.path_of("saver"));
+    for (int line = 1; line <= 20; ++line)
+        log += "saver: line " + std::to_string(line) + " to " + (line % 2 ? "stdout" : "stderr") +
+               "\n";
+    return log + exit_line(3);
+}
+
+// The program's environment: the launcher's, in order, without any library
+// path, then the card's own.
+std::vector<std::string> program_environment(const char *const *environment)
+{
+    std::vector<std::string> entries;
+    for (const auto &entry : entries_of(environment))
+        if (!entry.starts_with("LD_LIBRARY_PATH="))
+            entries.push_back(entry);
+    entries.push_back(library_setting);
+    return entries;
+}
+
+// The reporter's log: started by its full path from its own directory, with no
+// argument, the program's environment and the three streams only.
+std::string reporter_log(const OnCard &on, const std::string &name)
+{
+    std::string log = banner(on.path_of(name)) + "reporter: cwd=" + on.directory() +
+                      "\nreporter: argv=" + on.path_of(name) + "\n";
+    for (const auto &entry : program_environment(on.row.environment))
+        log += "reporter: env=" + entry + "\n";
+    return log + "reporter: fds=0 1 2\n" + exit_line(0);
+}
+
+void expect_saved_game(const OnCard &on)
+{
+    expect_files(on, {{"saver_launcher.log", saver_log(on)},
+                      {setting("SAVE_NAME"), save_bytes()},
+                      {CASE_OUTPUT, case_output(on)}});
+}
+
+void expect_program_log(const OnCard &on, const std::string &name, const std::string &log)
+{
+    expect_files(on, {{name + "_launcher.log", log}, {CASE_OUTPUT, case_output(on)}});
+}
+
+void expect_reporter_at(const OnCard &on, size_t path_length)
+{
+    ASSERT_EQ(on.path_of(LONG_NAME).size(), path_length) << "the fixture's path is off";
+    expect_program_log(on, LONG_NAME, reporter_log(on, LONG_NAME));
+}
+
+// A measurement on emulation against a budget: the figures are reported, and
+// only a missed budget fails.
+void expect_memory_within_budget(const OnCard &on)
+{
+    std::string log = on.file("meter_launcher.log").value_or("");
+    std::smatch pss, anonymous;
+    ASSERT_TRUE(std::regex_search(log, pss, std::regex("\nmeter: launcher Pss: +([0-9]+) kB\n")))
+        << log;
+    ASSERT_TRUE(std::regex_search(log, anonymous,
+                                  std::regex("\nmeter: launcher Anonymous: +([0-9]+) kB\n")))
+        << log;
+    long pss_kb = std::stol(pss[1]), anonymous_kb = std::stol(anonymous[1]);
+    std::cout << "waiting launcher on " << on.kernel << ": Pss " << pss_kb << " kB, Anonymous "
+              << anonymous_kb << " kB\n";
+    testing::Test::RecordProperty(on.kernel + "_pss_kb", static_cast<int>(pss_kb));
+    testing::Test::RecordProperty(on.kernel + "_anonymous_kb", static_cast<int>(anonymous_kb));
+    EXPECT_LE(anonymous_kb, anonymous_budget_kb) << "anonymous memory over budget";
+    EXPECT_LE(pss_kb, pss_budget_kb) << "Pss over budget";
+    EXPECT_EQ(on.file(CASE_OUTPUT), case_output(on));
+}
+
+// The old ABI takes the swi's immediate, 0 here: the launcher's first call is
+// no call, and the kernel ends it with SIGILL before it writes anything. The
+// other two take r7, and the launcher runs as it should.
+void expect_old_abi_refuses_r7_alone(const OnCard &on)
+{
+    if (on.kernel != "oabi") {
+        expect_saved_game(on);
+        return;
+    }
+    expect_files(on, {{CASE_OUTPUT, "init: the launcher ended by signal 4\n"},
+                      {"saver_launcher.log", std::nullopt},
+                      {setting("SAVE_NAME"), std::nullopt}});
+}
+
+// What the stand-in menu reported on the console, its prefix kept.
+std::string console_menu_report(const std::string &console)
+{
+    std::string report;
+    for (const auto &line : console_lines(console))
+        if (line.starts_with("gp2xmenu: "))
+            report += line + "\n";
+    return report;
+}
+
+// After the cut: the log and the save file whole, nothing else new in the
+// directory, and the menu started as it should be.
+void expect_saved_before_the_cut(const OnCard &on)
+{
+    expect_files(on, {{"saver_launcher.log", saver_log(on)}, {setting("SAVE_NAME"), save_bytes()}});
+    std::vector<std::string> names = {"launcher.conf", "saver", "saver_launcher.log",
+                                      setting("SAVE_NAME")};
+    for (const auto &entry : fs::directory_iterator(setting("STAGE")))
+        names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    EXPECT_EQ(on.listing(), names);
+    EXPECT_EQ(console_menu_report(on.console), menu_report(on.row.environment));
+}
+
+// What each case of init's table must leave on the card, by its directory.
+const std::map<std::string, std::function<void(const OnCard &)>> expectations = {
+    {"saver", expect_saved_game},
+    {"bom-crlf", expect_saved_game},
+    {"missing",
+     [](const OnCard &on) {
+         expect_program_log(on, "absent",
+                            failed_start(on.path_of("absent"), "No such file or directory"));
+     }},
+    {"crasher",
+     [](const OnCard &on) {
+         expect_program_log(on, "crasher",
+                            banner(on.path_of("crasher")) +
+                                "crasher: about to crash\ncrasher: on stderr\n" +
+                                signal_line(11, "Segmentation fault"));
+     }},
+    {"aborter",
+     [](const OnCard &on) {
+         expect_program_log(on, "aborter",
+                            banner(on.path_of("aborter")) + "aborter: giving up\n" +
+                                signal_line(6, "Aborted"));
+     }},
+    {"script",
+     [](const OnCard &on) {
+         expect_program_log(
+             on, "script.sh",
+             failed_start(on.path_of("script.sh"), "its interpreter /bin/sh is missing"));
+     }},
+    {"script-crlf",
+     [](const OnCard &on) {
+         expect_program_log(on, "script-crlf.sh",
+                            failed_start(on.path_of("script-crlf.sh"),
+                                         "its interpreter /bin/sh\\r is missing (the script has "
+                                         "Windows line endings)"));
+     }},
+    {"linked",
+     [](const OnCard &on) {
+         expect_program_log(
+             on, "armel-linked",
+             failed_start(on.path_of("armel-linked"), "its loader /lib/ld-linux.so.3 is missing"));
+     }},
+    {"static",
+     [](const OnCard &on) {
+         expect_program_log(on, "armel-static",
+                            banner(on.path_of("armel-static")) +
+                                signal_line(4, "Illegal instruction"));
+     }},
+    {"path-99", [](const OnCard &on) { expect_reporter_at(on, 99); }},
+    {"path-100",
+     [](const OnCard &on) {
+         ASSERT_EQ(on.path_of(LONG_NAME).size(), 100u) << "the fixture's path is off";
+         expect_program_log(on, LONG_NAME, "Program path is longer than 99 bytes\nFAILED !\n");
+     }},
+    {"empty-conf",
+     [](const OnCard &on) {
+         expect_files(on, {{CASE_OUTPUT, case_output(on, "No program name in launcher.conf\n")}});
+     }},
+    {"environment",
+     [](const OnCard &on) { expect_program_log(on, "reporter", reporter_log(on, "reporter")); }},
+    {"odd-environment",
+     [](const OnCard &on) { expect_program_log(on, "reporter", reporter_log(on, "reporter")); }},
+    {"leaver",
+     [](const OnCard &on) {
+         expect_program_log(on, "leaver",
+                            banner(on.path_of("leaver")) + "leaver: left a child running\n" +
+                                exit_line(0));
+     }},
+    {"meter", expect_memory_within_budget},
+    {"r7-only", expect_old_abi_refuses_r7_alone},
+    {"power-cut", expect_saved_before_the_cut},
+};
+
+// The emulated handheld with a card of its own, made for one kind of boot.
+class Handheld : public testing::Test {
+protected:
+    std::string dir = make_temporary_directory("armv4t");
+    fs::path card = fs::path(dir) / "card.img";
+    std::string console;
+
+    void SetUp() override { setenv("MTOOLS_SKIP_CHECK", "1", 1); }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::vector<const test_case *> rows_of(boot kind)
+    {
+        std::vector<const test_case *> rows;
+        for (const auto &row : test_cases)
+            if (row.boot == kind)
+                rows.push_back(&row);
+        return rows;
+    }
+
+    void tool(const std::vector<std::string> &command)
+    {
+        Ran ran = run(command, tool_limit, true);
+        ASSERT_EQ(ran.status, 0) << command[0] << " failed: " << ran.out;
+    }
+
+    // One directory: the card zip's contents, then the case's own files over them.
+    void lay_out(const test_case &row)
+    {
+        std::string here = "::/" + std::string(row.directory);
+        ASSERT_NO_FATAL_FAILURE(tool({setting("MMD"), "-i", card, here}));
+        std::vector<std::string> copy = {setting("MCOPY"), "-s", "-i", card};
+        for (const auto &entry : fs::directory_iterator(setting("STAGE")))
+            copy.push_back(entry.path());
+        copy.push_back(here + "/");
+        ASSERT_NO_FATAL_FAILURE(tool(copy));
+        fs::path settings = fs::path(dir) / "launcher.conf";
+        std::ofstream(settings, std::ios::binary | std::ios::trunc) << row.settings;
+        ASSERT_NO_FATAL_FAILURE(
+            tool({setting("MCOPY"), "-o", "-i", card, settings, here + "/launcher.conf"}));
+        if (row.game) {
+            std::string name = row.game_name ? row.game_name : row.game;
+            ASSERT_NO_FATAL_FAILURE(tool({setting("MCOPY"), "-i", card,
+                                          setting("GAMES") + "/" + row.game, here + "/" + name}));
+        }
+        if (row.launcher)
+            ASSERT_NO_FATAL_FAILURE(
+                tool({setting("MCOPY"), "-o", "-i", card, setting("LAUNCHERS") + "/" + row.launcher,
+                      here + "/launcher.gpe"}));
+    }
+
+    void make_card(boot kind)
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            tool({setting("MKFS"), "-C", "-F", "32", "-n", "CARD", card, setting("CARD_KB")}));
+        for (const test_case *row : rows_of(kind))
+            ASSERT_NO_FATAL_FAILURE(lay_out(*row));
+    }
+
+    static fs::path kernel_image(const std::string &kernel)
+    {
+        return fs::path(setting("KERNELS")) / kernel / "arch/arm/boot/zImage";
+    }
+
+    // Boots until the machine restarts itself, or until `enough` says so.
+    Ran power_on(const std::string &kernel, const std::string &init_arguments,
+                 const std::function<bool(const std::string &)> &enough = nullptr)
+    {
+        std::string command_line = kernel_command_line;
+        if (!init_arguments.empty())
+            command_line += " -- " + init_arguments;
+        Ran qemu = run({setting("QEMU"), "-M", "sx1", "-nographic", "-no-reboot", "-kernel",
+                        kernel_image(kernel), "-initrd", setting("INITRAMFS"), "-append",
+                        command_line, "-drive", "if=sd,format=raw,file=" + card.string()},
+                       boot_limit, false, enough);
+        console = qemu.out;
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(qemu.took).count();
+        std::cout << kernel << ": the boot took " << ms << " ms\n";
+        return qemu;
+    }
+
+    // Every row of the boot against its expectation, on the card as it is now.
+    void expect_cases(boot kind, const std::string &kernel)
+    {
+        for (const test_case *row : rows_of(kind)) {
+            SCOPED_TRACE(std::string("case ") + row->directory + " on " + kernel);
+            auto expectation = expectations.find(row->directory);
+            if (expectation == expectations.end()) {
+                ADD_FAILURE() << "no expectation for the case";
+                continue;
+            }
+            expectation->second(OnCard{*row, kernel, card, console});
+        }
+    }
+
+    Ran check_card() { return run({setting("FSCK"), "-n", card}, tool_limit, true); }
+};
+
+TEST(CaseTable, EveryExpectationHasItsCase)
+{
+    for (const auto &expectation : expectations) {
+        const std::string &directory = expectation.first;
+        EXPECT_TRUE(std::any_of(std::begin(test_cases), std::end(test_cases),
+                                [&](const test_case &row) { return directory == row.directory; }))
+            << "no case in init's table for " << directory;
+    }
+}
+
+class Cases : public Handheld, public testing::WithParamInterface<std::string> {};
+
+TEST_P(Cases, RunFromTheCard)
+{
+    ASSERT_TRUE(fs::exists(kernel_image(GetParam()))) << kernel_image(GetParam());
+    ASSERT_NO_FATAL_FAILURE(make_card(BOOT_CASES));
+    Ran qemu = power_on(GetParam(), "");
+    ASSERT_FALSE(qemu.timed_out) << "no end in time; the console:\n" << console;
+    ASSERT_NE(console.find(card_unmounted), std::string::npos) << "the console:\n" << console;
+    EXPECT_EQ(qemu.status, 0) << "the machine did not restart itself; the console:\n" << console;
+    expect_cases(BOOT_CASES, GetParam());
+    Ran checked = check_card();
+    EXPECT_EQ(checked.status, 0) << checked.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Cases, testing::Values("oabi", "compat", "eabi"),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
+
+// The user switches the handheld off at the menu: the old-ABI kernel is cut
+// off the moment the menu's marker is on the console.
+TEST_F(Handheld, PowerCutOnTheOldAbi)
+{
+    ASSERT_NO_FATAL_FAILURE(make_card(BOOT_POWER_CUT));
+    const std::string marker = setting("MENU_MARKER") + "\r\n";
+    Ran qemu = power_on("oabi", POWER_CUT_BOOT, [&](const std::string &out) {
+        return out.find(marker) != std::string::npos;
+    });
+    ASSERT_TRUE(qemu.stopped) << "no menu in time; the console:\n" << console;
+    expect_cases(BOOT_POWER_CUT, "oabi");
+    Ran checked = check_card();
+    std::vector<std::string> lines = split(checked.out, '\n');
+    ASSERT_GE(lines.size(), 2u) << checked.out;
+    // Between fsck's name and version and its count of files and clusters.
+    EXPECT_TRUE(std::all_of(lines.begin() + 1, lines.end() - 1, is_dirty_flag_report))
+        << checked.out;
+    EXPECT_TRUE(checked.status == 0 || checked.status == 1) << checked.out;
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+/* The system calls that only the emulated handheld's own programs make: its
+   init, its stand-in menu and the test games. They are not the launcher's, so
+   they live here rather than in the card's runtime; each has the same number
+   and layout under the old ARM ABI and EABI. */
+#ifndef GUEST_CALLS_H
+#define GUEST_CALLS_H
+
+#include <sys/types.h>
+
+/* The 32-bit time of nanosleep, which an EABI kernel keeps only with
+   COMPAT_32BIT_TIME. */
+struct timespec {
+    long tv_sec;
+    long tv_nsec;
+};
+
+/* One entry of getdents: the record's length says where the next one starts. */
+struct linux_dirent {
+    unsigned long d_ino;
+    unsigned long d_off;
+    unsigned short d_reclen;
+    char d_name[1];
+};
+
+int mount(const char *source, const char *target, const char *type, unsigned long flags,
+          const void *data);
+int umount(const char *target);
+/* Restarts the machine; qemu's -no-reboot turns that into its end. */
+int restart(void);
+int nanosleep(const struct timespec *length, struct timespec *left);
+int getdents(int fd, struct linux_dirent *entries, unsigned int size);
+pid_t getpid(void);
+pid_t getppid(void);
+int kill(pid_t pid, int signal);
+
+/* The whole text on the descriptor, or as much as it takes. */
+void put(int fd, const char *text);
+void sleep_ms(long ms);
+
+#endif
