@@ -73,8 +73,12 @@ typedef void (*signal_action)(int);
 
 /* Whether each signal came ignored, for the program and the menu to get it as
    it came. A process starts with every signal ignored or at its default: no
-   handler survives the exec that started it, nor any flag. */
-static bool came_ignored[NSIG];
+   handler survives the exec that started it, nor any flag. It lives in main's
+   frame, on the waiting launcher's own stack page, rather than beside the
+   child's environment table. */
+struct received_signals {
+    bool ignored[NSIG];
+};
 
 /* A file as the system tells files apart. */
 struct file_identity {
@@ -92,50 +96,51 @@ static void set_action(int number, signal_action action, struct sigaction *previ
         previous->sa_handler = SIG_DFL;
 }
 
-static void hold_signal(int number, signal_action held)
+static void hold_signal(int number, signal_action held, received_signals &came)
 {
     struct sigaction previous;
     set_action(number, held, &previous);
-    came_ignored[number] = previous.sa_handler == SIG_IGN;
+    came.ignored[number] = previous.sa_handler == SIG_IGN;
 }
 
-static void restore_signal(int number, signal_action held)
+static void restore_signal(int number, signal_action held, received_signals &came)
 {
-    signal_action came = came_ignored[number] ? SIG_IGN : SIG_DFL;
-    if (came != held)
-        set_action(number, came, NULL);
+    signal_action as_it_came = came.ignored[number] ? SIG_IGN : SIG_DFL;
+    if (as_it_came != held)
+        set_action(number, as_it_came, NULL);
 }
 
 /* SIGCHLD is held at its default: received ignored, it would take the program's
    exit status away with the program. */
-static void for_each_held_signal(void (*apply)(int number, signal_action held))
+static void for_each_held_signal(void (*apply)(int, signal_action, received_signals &),
+                                 received_signals &came)
 {
     for (int i = 0; i < ENDING_SIGNALS; ++i)
-        apply(ending_signals[i], SIG_IGN);
+        apply(ending_signals[i], SIG_IGN, came);
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        apply(number, SIG_IGN);
-    apply(SIGCHLD, SIG_DFL);
+        apply(number, SIG_IGN, came);
+    apply(SIGCHLD, SIG_DFL, came);
 }
 
-static void hold_signals()
+static void hold_signals(received_signals &came)
 {
-    for_each_held_signal(hold_signal);
+    for_each_held_signal(hold_signal, came);
 }
 
-static void restore_signals()
+static void restore_signals(received_signals &came)
 {
-    for_each_held_signal(restore_signal);
+    for_each_held_signal(restore_signal, came);
 }
 
 /* Becomes the program at `path`, with no argument but its path and the given
    environment; returns only when that fails, with the signals held again. */
-static void execute(const char *path, char *const *environment)
+static void execute(const char *path, char *const *environment, received_signals &came)
 {
     char *arguments[] = {const_cast<char *>(path), NULL};
-    restore_signals();
+    restore_signals(came);
     execve(path, arguments, environment);
     int error = errno;
-    hold_signals();
+    hold_signals(came);
     errno = error;
 }
 
@@ -460,7 +465,8 @@ static void tell_parent_start_failed(int failure_pipe)
 
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
-static void try_start(const char *program_path, const file_identity *self, char *reason)
+static void try_start(const char *program_path, const file_identity *self, char *reason,
+                      received_signals &came)
 {
     if (is_this_launcher(program_path, self)) {
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
@@ -473,7 +479,7 @@ static void try_start(const char *program_path, const file_identity *self, char 
         failure_reason(program_path, E2BIG, reason);
         return;
     }
-    execute(program_path, environment);
+    execute(program_path, environment, came);
     failure_reason(program_path, errno, reason);
 }
 
@@ -490,7 +496,8 @@ static void write_windows_line_end_warning(const destination &to, const char *pr
 /* The child's side: returns only when the program could not be started, after
    telling the parent so through `failure_pipe`, which closes unwritten when the
    program replaces the child. */
-static void start_program(const char *name, int log, int failure_pipe, const file_identity *self)
+static void start_program(const char *name, int log, int failure_pipe, const file_identity *self,
+                          received_signals &came)
 {
     const destination out = {STDOUT_FILENO, log >= 0};
     stand_streams_on(log);
@@ -502,7 +509,7 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
     write_banner(out, program_path);
     write_windows_line_end_warning(out, program_path);
     char reason[REASON_SIZE];
-    try_start(program_path, self, reason);
+    try_start(program_path, self, reason, came);
     tell_parent_start_failed(failure_pipe);
     write_failed_start(out, program_path, reason);
 }
@@ -580,7 +587,8 @@ static void write_end_line(int log, const char *name, int status)
 }
 
 /* The parent's side: returns only when the device menu could not be started. */
-static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe)
+static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe,
+                           received_signals &came)
 {
     int status = 0;
     if (program > 0 && wait_for_end(program, status) && log >= 0 && !start_failed(failure_pipe))
@@ -593,7 +601,7 @@ static void return_to_menu(pid_t program, const char *name, int log, int failure
     if (chdir(MENU_DIR) != 0) {
         /* The menu is still started by its absolute path. */
     }
-    execute(MENU_PATH, environ);
+    execute(MENU_PATH, environ, came);
     put_text(failed_return);
 }
 
@@ -602,7 +610,8 @@ int main()
     char name[NAME_SIZE];
     char log_path[LOG_PATH_SIZE];
 
-    hold_signals();
+    received_signals came;
+    hold_signals(came);
     /* Where /proc is not mounted the launcher cannot know its own file, and
        neither of the checks that need it is made. */
     file_identity launcher;
@@ -614,7 +623,7 @@ int main()
     name_status status = read_program_name(name);
     if (status != NAME_READ) {
         say_without_a_log(settings_failure(status));
-        return_to_menu(no_program, NULL, no_descriptor, no_descriptor);
+        return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
@@ -629,12 +638,12 @@ int main()
     pid_t program = fork();
     if (program == 0) {
         close_own(failures[0]);
-        start_program(name, log, failures[1], self);
+        start_program(name, log, failures[1], self, came);
         return EXIT_FAILED;
     }
     if (program < 0)
         report_no_process(name, log, errno);
     close_own(failures[1]);
-    return_to_menu(program, name, log, failures[0]);
+    return_to_menu(program, name, log, failures[0], came);
     return EXIT_FAILED;
 }

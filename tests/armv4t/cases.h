@@ -71,6 +71,28 @@ static const struct test_case test_cases[] = {
      BOOT_CASES},
     {"leaver", "leaver\n", "leaver", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     {"meter", "meter\n", "meter", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    /* What a game sends its group, or the launcher, must not end the launcher. */
+    {"hangup-group", "hangup-group\n", "signaller", "hangup-group", 0, menu_environment,
+     START_RELATIVE, BOOT_CASES},
+    {"user-group", "user-group\n", "signaller", "user-group", 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"alarm-group", "alarm-group\n", "signaller", "alarm-group", 0, menu_environment,
+     START_RELATIVE, BOOT_CASES},
+    {"terminate-group", "terminate-group\n", "signaller", "terminate-group", 0, menu_environment,
+     START_RELATIVE, BOOT_CASES},
+    {"terminate-parent", "terminate-parent\n", "signaller", "terminate-parent", 0, menu_environment,
+     START_RELATIVE, BOOT_CASES},
+    {"real-time-group", "real-time-group\n", "signaller", "real-time-group", 0, menu_environment,
+     START_RELATIVE, BOOT_CASES},
+    /* A wrapper named in launcher.conf that starts the launcher again. */
+    {"rerun-exec", "rerun-exec\n", "rerunner", "rerun-exec", 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"rerun-fork", "rerun-fork\n", "rerunner", "rerun-fork", 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    /* An illegal instruction of a program built for this processor. */
+    {"illegal", "illegal\n", "illegal", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    /* A name whose directory does not exist: no program log can be made. */
+    {"no-log", "nodir/saver\n", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* The launcher whose calls carry their number in r7 alone: an old-ABI
        kernel takes the swi's immediate of 0 as no call at all. */
     {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", menu_environment, START_RELATIVE,

@@ -259,6 +259,24 @@ void expect_saved_before_the_cut(const OnCard &on)
     EXPECT_EQ(console_menu_report(on.console), menu_report(on.row.environment));
 }
 
+// A game that signalled its group or the launcher: the log ends with the
+// game's own end, and the menu came back once.
+void expect_signalled(const OnCard &on, const std::string &end_line)
+{
+    std::string name = on.row.game_name;
+    expect_program_log(on, name, banner(on.path_of(name)) + "signaller: sending\n" + end_line);
+}
+
+// A wrapper that started the launcher again: the inner one started nothing and
+// said so in the outer one's log, and the menu came back once.
+void expect_not_nested(const OnCard &on)
+{
+    std::string name = on.row.game_name;
+    expect_program_log(on, name,
+                       banner(on.path_of(name)) +
+                           "Launcher started under itself: nothing is started\n" + exit_line(1));
+}
+
 // What each case of init's table must leave on the card, by its directory.
 const std::map<std::string, std::function<void(const OnCard &)>> expectations = {
     {"saver", expect_saved_game},
@@ -304,18 +322,48 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
      [](const OnCard &on) {
          expect_program_log(on, "armel-static",
                             banner(on.path_of("armel-static")) +
+                                "Program ended by signal 4 (Illegal instruction); it is built for "
+                                "ARMv5TE, and this processor is ARMv4T\n");
+     }},
+    {"illegal",
+     [](const OnCard &on) {
+         expect_program_log(on, "illegal",
+                            banner(on.path_of("illegal")) + "illegal: raising SIGILL\n" +
                                 signal_line(4, "Illegal instruction"));
      }},
     {"path-99", [](const OnCard &on) { expect_reporter_at(on, 99); }},
     {"path-100",
      [](const OnCard &on) {
          ASSERT_EQ(on.path_of(LONG_NAME).size(), 100u) << "the fixture's path is off";
-         expect_program_log(on, LONG_NAME, "Program path is longer than 99 bytes\nFAILED !\n");
+         expect_program_log(on, LONG_NAME,
+                            "Program path is longer than 99 bytes: " + on.path_of(LONG_NAME) +
+                                " is 100 bytes\nFAILED !\n");
      }},
     {"empty-conf",
      [](const OnCard &on) {
-         expect_files(on, {{CASE_OUTPUT, case_output(on, "No program name in launcher.conf\n")}});
+         std::string said = "No program name in launcher.conf\n";
+         expect_files(on, {{CASE_OUTPUT, case_output(on, said)}, {"launcher.log", said}});
      }},
+    {"no-log",
+     [](const OnCard &on) {
+         std::string why = "Could not make the log nodir/saver_launcher.log: No such file or "
+                           "directory\n";
+         expect_files(
+             on, {{CASE_OUTPUT, case_output(on, why + failed_start(on.path_of("nodir/saver"),
+                                                                   "No such file or directory"))},
+                  {"launcher.log", why}});
+     }},
+    {"hangup-group", [](const OnCard &on) { expect_signalled(on, signal_line(1, "Hangup")); }},
+    {"user-group",
+     [](const OnCard &on) { expect_signalled(on, signal_line(10, "User defined signal 1")); }},
+    {"alarm-group", [](const OnCard &on) { expect_signalled(on, signal_line(14, "Alarm clock")); }},
+    {"terminate-group",
+     [](const OnCard &on) { expect_signalled(on, signal_line(15, "Terminated")); }},
+    {"terminate-parent", [](const OnCard &on) { expect_signalled(on, exit_line(0)); }},
+    {"real-time-group",
+     [](const OnCard &on) { expect_signalled(on, signal_line(36, "Real-time signal 2")); }},
+    {"rerun-exec", expect_not_nested},
+    {"rerun-fork", expect_not_nested},
     {"environment",
      [](const OnCard &on) { expect_program_log(on, "reporter", reporter_log(on, "reporter")); }},
     {"odd-environment",

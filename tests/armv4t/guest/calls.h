@@ -30,8 +30,8 @@ int restart(void);
 int nanosleep(const struct timespec *length, struct timespec *left);
 int getdents(int fd, struct linux_dirent *entries, unsigned int size);
 pid_t getpid(void);
-pid_t getppid(void);
 int kill(pid_t pid, int signal);
+int setpgid(pid_t pid, pid_t group);
 
 /* The whole text on the descriptor, or as much as it takes. */
 void put(int fd, const char *text);

@@ -81,6 +81,9 @@ static void start_launcher(const struct test_case *c, int out)
         dup2(out, STDERR_FILENO);
         close(out);
     }
+    /* A group of its own, so that what a game sends its group stays with the
+       case. */
+    setpgid(0, 0);
     char *arguments[] = {path, 0};
     execve(path, arguments, (char *const *)c->environment);
     put(STDOUT_FILENO, "init: could not start the launcher\n");
