@@ -103,6 +103,8 @@ static void hold_signal(int number, signal_action held, received_signals &came)
     came.ignored[number] = previous.sa_handler == SIG_IGN;
 }
 
+/* Its record is not changed, but it shares hold_signal's type. */
+/* cppcheck-suppress constParameterCallback */
 static void restore_signal(int number, signal_action held, received_signals &came)
 {
     signal_action as_it_came = came.ignored[number] ? SIG_IGN : SIG_DFL;
@@ -287,16 +289,15 @@ static int open_log(const char *log_path, const char *&why)
     }
     struct stat file;
     int flags = fcntl(log, F_GETFL);
-    if (fstat(log, &file) != 0 || flags < 0)
-        why = strerror(errno);
-    else if (S_ISFIFO(file.st_mode))
+    bool known = fstat(log, &file) == 0 && flags >= 0;
+    if (known && S_ISFIFO(file.st_mode)) {
         why = "it is a FIFO";
-    else if (fcntl(log, F_SETFL, flags & ~O_NONBLOCK) != 0)
-        why = strerror(errno);
-    else {
+    } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
         log = own_descriptor(log);
         why = log < 0 ? strerror(errno) : NULL;
         return log;
+    } else {
+        why = strerror(errno);
     }
     close(log);
     return no_descriptor;

@@ -627,9 +627,9 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
             std::string("Could not make the log ") + c.log_path + ": No such file or directory\n";
         std::string program = dir + "/" + c.name;
         EXPECT_EQ(read_file(dir + "/launcher.log"), why) << c.name;
-        EXPECT_EQ(r.out, why + banner(program) + "FAILED !\nCould not start " + program +
-                             ": No such file or directory\n" + menu_report())
-            << c.name;
+        std::string failed = banner(program) + "FAILED !\nCould not start " + program +
+                             ": No such file or directory\n";
+        EXPECT_EQ(r.out, why + failed + menu_report()) << c.name;
     }
 }
 
