@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -126,13 +127,19 @@ int main(int argc, char **argv)
     for (Variant &variant : variants)
         timed.push_back(&variant);
     timed.push_back(&alone);
-    for (int round = 0; round < warm_up + runs; ++round)
-        for (size_t k = 0; k < timed.size(); ++k) {
-            Variant &variant = *timed[(round + k) % timed.size()];
-            double took = run_once(variant, dir);
+    // Each round in an order of its own: in a fixed turn, each variant would
+    // always follow the same one, and what that one leaves behind (a sync, the
+    // page cache, the scheduler) would favour or burden it run after run. The
+    // seed is fixed, so that one run is like the next.
+    std::mt19937 order(20261218);
+    for (int round = 0; round < warm_up + runs; ++round) {
+        std::shuffle(timed.begin(), timed.end(), order);
+        for (Variant *variant : timed) {
+            double took = run_once(*variant, dir);
             if (round >= warm_up)
-                variant.round_trips_ms.push_back(took);
+                variant->round_trips_ms.push_back(took);
         }
+    }
 
     install_program(dir, argv[4]);
     for (int round = 0; round < memory_runs; ++round)

@@ -8,7 +8,9 @@
    conventions, and exists in Linux 2.4. The calls below are all of them: the
    device tests compare this list with the calls the launcher makes. Where EABI
    lacks a call or its layout differs (waitpid, exit_group, stat64), the call
-   used is the one both share (wait4, exit, stat). The user and group calls are
+   used is the one both share (wait4, exit, stat). The runtime never makes
+   sigreturn itself: the kernel's own code does, as a caught signal's handler
+   returns, under both conventions at once. The user and group calls are
    the 16-bit ones, which both conventions have, as stat's st_uid and st_gid
    are.
 
@@ -38,6 +40,7 @@
 #define SYS_stat 106
 #define SYS_fstat 108
 #define SYS_wait4 114
+#define SYS_sigreturn 119
 #define SYS_uname 122
 #define SYS_rt_sigaction 174
 #define SYS_getcwd 183

@@ -61,9 +61,9 @@ static const char launcher_log[] = "launcher.log";
    system() knows, and the hangup, terminate and user signals of a script's
    `trap "kill 0" EXIT`. A write of its own to a stream nobody reads any more,
    or past the file-size limit, must fail, not kill it. All of them are the
-   program's to act on, and the launcher ignores them while it runs its own code
-   and waits. Faults, the terminal's stop signals, SIGKILL and SIGSTOP are left
-   as they are. */
+   program's to act on, and the launcher holds them off while it runs its own
+   code and waits. Faults, the terminal's stop signals, SIGKILL and SIGSTOP are
+   left as they are. */
 static const int ending_signals[] = {SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGALRM,
                                      SIGTERM,   SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
                                      SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
@@ -71,13 +71,12 @@ enum { ENDING_SIGNALS = sizeof ending_signals / sizeof ending_signals[0] };
 
 typedef void (*signal_action)(int);
 
-/* Whether each signal came ignored, for the program and the menu to get it as
-   it came. A process starts with every signal ignored or at its default: no
-   handler survives the exec that started it, nor any flag. It lives in main's
-   frame, on the waiting launcher's own stack page, rather than beside the
-   child's environment table. */
+/* How SIGCHLD came, which the launcher changes for its wait and gives back as
+   it came. Every other signal it holds off gets back to the program and the
+   menu by itself (below). It lives in main's frame, on the waiting launcher's
+   own stack page, rather than beside the child's environment table. */
 struct received_signals {
-    bool ignored[NSIG];
+    bool child_signal_ignored;
 };
 
 /* A file as the system tells files apart. */
@@ -86,63 +85,60 @@ struct file_identity {
     ino_t inode;
 };
 
-static void set_action(int number, signal_action action, struct sigaction *previous)
+/* Sets `number`'s action; `previous`, when given, reads as the default where
+   the action could not be had. */
+static void set_action(int number, signal_action action, int flags, struct sigaction *previous)
 {
     struct sigaction wanted;
     memset(&wanted, 0, sizeof wanted);
     wanted.sa_handler = action;
+    wanted.sa_flags = flags;
     sigemptyset(&wanted.sa_mask);
     if (sigaction(number, &wanted, previous) != 0 && previous != NULL)
         previous->sa_handler = SIG_DFL;
 }
 
-static void hold_signal(int number, signal_action held, received_signals &came)
+/* Catches a held-off signal and does nothing with it. While the launcher works
+   and waits, that is as good as ignoring it, and the system calls it makes go
+   on (SA_RESTART). But a caught signal is set back to its default by the exec
+   that starts the program or the menu, as it came: nothing is left to restore,
+   and there is no moment between a restore and the exec in which the signal
+   could end the launcher. */
+static void hold_off(int) {}
+
+/* A signal that came ignored stays ignored, which the exec hands on as it is. */
+static void hold_off_signal(int number)
 {
     struct sigaction previous;
-    set_action(number, held, &previous);
-    came.ignored[number] = previous.sa_handler == SIG_IGN;
+    set_action(number, hold_off, SA_RESTART, &previous);
+    if (previous.sa_handler == SIG_IGN)
+        set_action(number, SIG_IGN, 0, NULL);
 }
 
-/* Its record is not changed, but it shares hold_signal's type. */
-/* cppcheck-suppress constParameterCallback */
-static void restore_signal(int number, signal_action held, received_signals &came)
-{
-    signal_action as_it_came = came.ignored[number] ? SIG_IGN : SIG_DFL;
-    if (as_it_came != held)
-        set_action(number, as_it_came, NULL);
-}
-
-/* SIGCHLD is held at its default: received ignored, it would take the program's
-   exit status away with the program. */
-static void for_each_held_signal(void (*apply)(int, signal_action, received_signals &),
-                                 received_signals &came)
-{
-    for (int i = 0; i < ENDING_SIGNALS; ++i)
-        apply(ending_signals[i], SIG_IGN, came);
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
-        apply(number, SIG_IGN, came);
-    apply(SIGCHLD, SIG_DFL, came);
-}
-
+/* SIGCHLD is held at its default while the launcher waits: received ignored,
+   it would take the program's exit status away with the program. */
 static void hold_signals(received_signals &came)
 {
-    for_each_held_signal(hold_signal, came);
-}
-
-static void restore_signals(received_signals &came)
-{
-    for_each_held_signal(restore_signal, came);
+    for (int i = 0; i < ENDING_SIGNALS; ++i)
+        hold_off_signal(ending_signals[i]);
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number)
+        hold_off_signal(number);
+    struct sigaction previous;
+    set_action(SIGCHLD, SIG_DFL, 0, &previous);
+    came.child_signal_ignored = previous.sa_handler == SIG_IGN;
 }
 
 /* Becomes the program at `path`, with no argument but its path and the given
-   environment; returns only when that fails, with the signals held again. */
-static void execute(const char *path, char *const *environment, received_signals &came)
+   environment; returns only when that fails, with SIGCHLD held again. */
+static void execute(const char *path, char *const *environment, const received_signals &came)
 {
     char *arguments[] = {const_cast<char *>(path), NULL};
-    restore_signals(came);
+    if (came.child_signal_ignored)
+        set_action(SIGCHLD, SIG_IGN, 0, NULL);
     execve(path, arguments, environment);
     int error = errno;
-    hold_signals(came);
+    if (came.child_signal_ignored)
+        set_action(SIGCHLD, SIG_DFL, 0, NULL);
     errno = error;
 }
 
@@ -400,8 +396,9 @@ static bool same_file(const file_identity &a, const file_identity &b)
     return a.device == b.device && a.inode == b.inode;
 }
 
-/* Whether `path` names the launcher's own executable file, which would start
-   launchers inside launchers without end. */
+/* Whether `path` names the launcher's own executable file: a program path that
+   would start launchers inside launchers without end, or an ancestor's
+   /proc/PID/exe. */
 static bool is_this_launcher(const char *path, const file_identity *self)
 {
     struct stat program;
@@ -449,8 +446,7 @@ static bool started_under_itself(const file_identity &self)
     for (int step = 0; step < ANCESTOR_STEPS && ancestor > 0; ++step) {
         char link[PROCESS_FILE_SIZE];
         (void)snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(ancestor));
-        file_identity running;
-        if (identify_executable(link, running) && same_file(running, self))
+        if (is_this_launcher(link, &self))
             return true;
         ancestor = parent_of(ancestor);
     }
@@ -467,7 +463,7 @@ static void tell_parent_start_failed(int failure_pipe)
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
 static void try_start(const char *program_path, const file_identity *self, char *reason,
-                      received_signals &came)
+                      const received_signals &came)
 {
     if (is_this_launcher(program_path, self)) {
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
@@ -498,7 +494,7 @@ static void write_windows_line_end_warning(const destination &to, const char *pr
    telling the parent so through `failure_pipe`, which closes unwritten when the
    program replaces the child. */
 static void start_program(const char *name, int log, int failure_pipe, const file_identity *self,
-                          received_signals &came)
+                          const received_signals &came)
 {
     const destination out = {STDOUT_FILENO, log >= 0};
     stand_streams_on(log);
@@ -589,7 +585,7 @@ static void write_end_line(int log, const char *name, int status)
 
 /* The parent's side: returns only when the device menu could not be started. */
 static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe,
-                           received_signals &came)
+                           const received_signals &came)
 {
     int status = 0;
     if (program > 0 && wait_for_end(program, status) && log >= 0 && !start_failed(failure_pipe))

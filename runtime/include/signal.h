@@ -52,10 +52,14 @@ typedef void (*sighandler_t)(int);
 #define SIG_DFL ((sighandler_t)0)
 #define SIG_IGN ((sighandler_t)1)
 
+/* A system call that a caught signal interrupts goes on. */
+#define SA_RESTART 0x10000000
+
 /* The kernel's own types for rt_sigaction: 64 signals, and the same layout
-   under the old ARM ABI and EABI. Only SIG_DFL and SIG_IGN are set through it
-   (a handler would need a return path into the kernel, which this runtime has
-   not), so sa_restorer stays unused. */
+   under the old ARM ABI and EABI. sa_restorer stays unused, without
+   SA_RESTORER: a caught signal's handler then returns through the kernel's own
+   code, which every ARM kernel provides and which makes its sigreturn call
+   under both conventions at once. */
 typedef struct {
     unsigned long bits[2];
 } sigset_t;
