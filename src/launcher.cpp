@@ -391,11 +391,6 @@ static bool identify_executable(const char *link, file_identity &file)
     return true;
 }
 
-static bool same_file(const file_identity &a, const file_identity &b)
-{
-    return a.device == b.device && a.inode == b.inode;
-}
-
 /* Whether `path` names the launcher's own executable file: a program path that
    would start launchers inside launchers without end, or an ancestor's
    /proc/PID/exe. */
@@ -404,8 +399,7 @@ static bool is_this_launcher(const char *path, const file_identity *self)
     struct stat program;
     if (self == NULL || stat(path, &program) != 0)
         return false;
-    file_identity named = {program.st_dev, program.st_ino};
-    return same_file(named, *self);
+    return program.st_dev == self->device && program.st_ino == self->inode;
 }
 
 /* The parent of process `pid`, from the field after its command name in

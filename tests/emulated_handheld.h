@@ -20,6 +20,9 @@
 
 using Clock = std::chrono::steady_clock;
 
+// How long one of the FAT tools may take over a card image.
+constexpr std::chrono::seconds tool_limit(30);
+
 inline std::vector<std::string> split(const std::string &text, char separator)
 {
     std::vector<std::string> parts;
@@ -127,4 +130,20 @@ inline bool is_dirty_flag_report(const std::string &line)
         "Leaving filesystem unchanged.",
     };
     return std::find(dirty_flag.begin(), dirty_flag.end(), line) != dirty_flag.end();
+}
+
+// The names in `directory` of the FAT image `card`, sorted, as mdir lists them
+// (subdirectories with a "/"); `mdir` is the tool's path.
+inline std::vector<std::string> card_directory(const std::string &mdir, const std::string &card,
+                                               const std::string &directory)
+{
+    std::string here = "::/" + directory;
+    Ran listed = run({mdir, "-b", "-i", card, here}, tool_limit);
+    std::vector<std::string> names;
+    if (listed.status != 0)
+        return {"mdir could not list " + here};
+    for (const auto &line : split(listed.out, '\n'))
+        names.push_back(line.substr(std::min(line.size(), here.size() + 1)));
+    std::sort(names.begin(), names.end());
+    return names;
 }

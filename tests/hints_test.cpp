@@ -1,6 +1,7 @@
 // The facts added to a failed start's reason, and the warning for a script
 // with Windows line endings that starts anyway, as tables of cases.
 #include "elf_headers.h"
+#include "failure_reason_check.h"
 #include "interpreter.h"
 #include "test_directories.h"
 
@@ -207,11 +208,7 @@ protected:
     }
     std::string reason(const std::string &path, int error)
     {
-        char text[REASON_SIZE + 1];
-        text[REASON_SIZE] = '#';
-        failure_reason(path.c_str(), error, text);
-        EXPECT_EQ(text[REASON_SIZE], '#') << "written past the buffer";
-        return text;
+        return checked_failure_reason(path, error);
     }
     std::string root;
 };

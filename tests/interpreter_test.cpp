@@ -1,5 +1,6 @@
 // The interpreter a program file asks for, read from untrusted bytes, and the
 // reason given for a failed start, as tables of cases.
+#include "failure_reason_check.h"
 #include "interpreter.h"
 #include "test_directories.h"
 
@@ -221,11 +222,7 @@ protected:
     }
     std::string reason(const std::string &path, int error)
     {
-        char text[REASON_SIZE + 1];
-        text[REASON_SIZE] = '#';
-        failure_reason(path.c_str(), error, text);
-        EXPECT_EQ(text[REASON_SIZE], '#') << "written past the buffer";
-        return text;
+        return checked_failure_reason(path, error);
     }
     std::string root;
     int programs = 0;

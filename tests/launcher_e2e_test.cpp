@@ -170,12 +170,6 @@ void PrintTo(const FailedStart &c, std::ostream *os)
     *os << c.what;
 }
 
-void executable_file(const std::string &path, const std::string &bytes)
-{
-    write_file(path, bytes);
-    fs::permissions(path, fs::perms::owner_all);
-}
-
 // A copy of the probe whose PT_INTERP names `loader` instead of the system's.
 void probe_with_loader(const std::string &path, const std::string &loader)
 {
@@ -359,20 +353,11 @@ TEST_F(Launcher, WarnsOfAScriptWithWindowsLineEndingsThatStillStarts)
 
 // The device menu lists the launcher by its file name, so a packager renames
 // it for the game: under any name it does the same.
-class LauncherUnderAnyName : public Launcher, public testing::WithParamInterface<const char *> {
-protected:
-    // The launcher copied into the card's directory under the case's name.
-    std::string copy_of_launcher()
-    {
-        std::string copy = dir + "/" + GetParam();
-        fs::copy_file(setting("LAUNCHER"), copy);
-        return copy;
-    }
-};
+class LauncherUnderAnyName : public Launcher, public testing::WithParamInterface<const char *> {};
 
 TEST_P(LauncherUnderAnyName, StartsTheNamedProgram)
 {
-    std::string self = copy_of_launcher();
+    std::string self = install_launcher_as(GetParam());
     write_conf("demo");
     install_probe("demo");
     Outcome r = run({}, self);
@@ -385,7 +370,7 @@ TEST_P(LauncherUnderAnyName, StartsTheNamedProgram)
 // A launcher.conf naming the launcher would start launchers without end.
 TEST_P(LauncherUnderAnyName, NeverStartsItself)
 {
-    std::string self = copy_of_launcher();
+    std::string self = install_launcher_as(GetParam());
     write_conf(GetParam());
     // Should it start itself, it would do so until no process can be made.
     Outcome r = run({.process_limit = 16}, self);

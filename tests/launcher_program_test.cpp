@@ -17,20 +17,7 @@ protected:
         program = dir + "/demo";
     }
     // The program a `#!/bin/sh` script, made executable.
-    void install_script(const std::string &body)
-    {
-        write_file(program, "#!/bin/sh\n" + body);
-        fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
-                                     fs::perms::group_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-    }
-    // A copy of the launcher under test in the program's directory, as on the card.
-    std::string install_launcher_copy()
-    {
-        std::string copy = dir + "/launcher.gpe";
-        fs::copy_file(setting("LAUNCHER"), copy);
-        return copy;
-    }
+    void install_script(const std::string &body) { executable_file(program, "#!/bin/sh\n" + body); }
     std::string program;
 };
 
@@ -104,12 +91,11 @@ TEST_F(ProgramDoes, StartTheLauncherAgainAndNothingNests)
 {
     if (!setting("LAUNCHER_RUNNER").empty())
         GTEST_SKIP() << "the runner, not the launcher, is the inner launcher's parent";
-    std::string self = install_launcher_copy();
+    std::string self = install_launcher_as("launcher.gpe");
     write_conf("wrapper\n");
     for (const char *start : {"exec ./launcher.gpe", "./launcher.gpe"}) {
-        write_file(dir + "/wrapper",
-                   std::string("#!/bin/sh\ncd \"$(dirname \"$0\")\" && ") + start + "\n");
-        fs::permissions(dir + "/wrapper", fs::perms::owner_all);
+        executable_file(dir + "/wrapper",
+                        std::string("#!/bin/sh\ncd \"$(dirname \"$0\")\" && ") + start + "\n");
         // Should the inner launcher start, it would do so until no process can be made.
         Outcome r = run({.process_limit = 16}, self);
 

@@ -64,6 +64,13 @@ inline void write_file(const fs::path &path, const std::string &bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A file its owner may execute, with the given bytes.
+inline void executable_file(const std::string &path, const std::string &bytes)
+{
+    write_file(path, bytes);
+    fs::permissions(path, fs::perms::owner_all);
+}
+
 inline std::vector<std::string> listing(const fs::path &dir)
 {
     std::vector<std::string> names;
@@ -325,6 +332,14 @@ protected:
         fs::path target = fs::path(dir) / name;
         fs::create_directories(target.parent_path());
         fs::copy_file(setting("PROBE"), target, fs::copy_options::overwrite_existing);
+    }
+    // A copy of the launcher under test in the card's directory, as a packager
+    // puts it there, under `name`.
+    std::string install_launcher_as(const std::string &name)
+    {
+        std::string copy = dir + "/" + name;
+        fs::copy_file(setting("LAUNCHER"), copy);
+        return copy;
     }
     void write_conf(const std::string &bytes) { write_file(dir + "/launcher.conf", bytes); }
     std::string log(const std::string &name = "demo")

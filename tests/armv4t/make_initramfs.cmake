@@ -13,15 +13,5 @@ file(COPY_FILE "${MENU}" "${ROOT}/${MENU_DIR}/gp2xmenu")
 file(CHMOD "${ROOT}/init" "${ROOT}/${MENU_DIR}/gp2xmenu"
   PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Sorted, owned by root, so that the archive is the same from run to run.
-execute_process(
-  COMMAND find . -mindepth 1
-  COMMAND env LC_ALL=C sort
-  COMMAND cpio --create --format=newc --owner=0:0 --quiet
-  WORKING_DIRECTORY "${ROOT}"
-  OUTPUT_FILE "${OUTPUT}"
-  RESULT_VARIABLE status
-  TIMEOUT 60)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpio failed: ${status}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../pack_initramfs.cmake)
+pack_initramfs("${ROOT}" "${OUTPUT}")

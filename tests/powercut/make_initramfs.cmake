@@ -57,15 +57,5 @@ endforeach()
 string(REPLACE ";" "\n" order "${loaded}")
 file(WRITE "${ROOT}/lib/modules/load-order" "${order}\n")
 
-# Sorted, owned by root, so that the archive is the same from run to run.
-execute_process(
-  COMMAND find . -mindepth 1
-  COMMAND env LC_ALL=C sort
-  COMMAND cpio --create --format=newc --owner=0:0 --quiet
-  WORKING_DIRECTORY "${ROOT}"
-  OUTPUT_FILE "${OUTPUT}"
-  RESULT_VARIABLE status
-  TIMEOUT 60)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "cpio failed: ${status}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../pack_initramfs.cmake)
+pack_initramfs("${ROOT}" "${OUTPUT}")

@@ -34,7 +34,6 @@ namespace fs = std::filesystem;
 
 // A boot through every case takes about 5 s on an idle machine; CI's is shared.
 constexpr std::chrono::seconds boot_limit(120);
-constexpr std::chrono::seconds tool_limit(30);
 const std::string kernel_command_line = "console=ttyS0,115200 rdinit=/init panic=-1 quiet";
 const std::string card_unmounted = "init: the card is unmounted";
 // The card binary's budget while it waits beside the game.
@@ -82,14 +81,7 @@ struct OnCard {
 
     std::vector<std::string> listing() const
     {
-        std::string here = "::/" + std::string(row.directory);
-        Ran listed = run({setting("MDIR"), "-b", "-i", card, here}, tool_limit);
-        EXPECT_EQ(listed.status, 0) << "mdir could not list " << here;
-        std::vector<std::string> names;
-        for (const auto &line : split(listed.out, '\n'))
-            names.push_back(line.substr(std::min(line.size(), here.size() + 1)));
-        std::sort(names.begin(), names.end());
-        return names;
+        return card_directory(setting("MDIR"), card, row.directory);
     }
 };
 

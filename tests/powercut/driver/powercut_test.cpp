@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 // A boot to the menu takes about 6 s on an idle machine; CI's is shared.
 constexpr std::chrono::seconds boot_limit(120);
-constexpr std::chrono::seconds tool_limit(30);
 // The card binary's budget while it waits beside the game.
 constexpr long anonymous_budget_kb = 16;
 constexpr long pss_budget_kb = 40;
@@ -134,16 +133,9 @@ protected:
         return read.out;
     }
 
-    std::vector<std::string> card_listing(const std::string &subdirectory = "")
+    std::vector<std::string> card_listing()
     {
-        std::string path = "::" + setting("GAME_DIR") + subdirectory;
-        Ran listed = run({setting("MDIR"), "-b", "-i", card, path}, tool_limit);
-        EXPECT_EQ(listed.status, 0) << "mdir could not list " << path;
-        std::vector<std::string> names;
-        for (const auto &line : split(listed.out, '\n'))
-            names.push_back(line.substr(std::min(line.size(), path.size() + 2)));
-        std::sort(names.begin(), names.end());
-        return names;
+        return card_directory(setting("MDIR"), card, setting("GAME_DIR"));
     }
 
     void expect_menu_reported_its_start()
