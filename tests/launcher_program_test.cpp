@@ -86,24 +86,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A wrapper script that runs the launcher again, with or without exec, would
 // nest launchers for ever: the inner one starts nothing and says so in the
-// outer one's log, and the menu comes back once.
+// outer one's log, and the menu comes back once. Without exec the shell stands
+// between the two launchers, and a shell whose command name holds a ')' must
+// not hide the launcher above it.
 TEST_F(ProgramDoes, StartTheLauncherAgainAndNothingNests)
 {
     if (!setting("LAUNCHER_RUNNER").empty())
         GTEST_SKIP() << "the runner, not the launcher, is the inner launcher's parent";
     std::string self = install_launcher_as("launcher.gpe");
-    write_conf("wrapper\n");
-    for (const char *start : {"exec ./launcher.gpe", "./launcher.gpe"}) {
-        executable_file(dir + "/wrapper",
+    const std::pair<const char *, const char *> wrappers[] = {
+        {"wrapper", "exec ./launcher.gpe"},
+        {"wrapper", "./launcher.gpe"},
+        {"wrap)per", "./launcher.gpe"},
+    };
+    for (const auto &[name, start] : wrappers) {
+        write_conf(std::string(name) + "\n");
+        executable_file(dir + "/" + name,
                         std::string("#!/bin/sh\ncd \"$(dirname \"$0\")\" && ") + start + "\n");
         // Should the inner launcher start, it would do so until no process can be made.
         Outcome r = run({.process_limit = 16}, self);
 
-        EXPECT_EQ(log("wrapper"), banner(dir + "/wrapper") +
-                                      "Launcher started under itself: nothing is started\n" +
-                                      exit_line(1))
-            << start;
-        EXPECT_EQ(r.out, menu_report()) << start << ": the menu, exactly once";
+        EXPECT_EQ(log(name), banner(dir + "/" + name) +
+                                 "Launcher started under itself: nothing is started\n" +
+                                 exit_line(1))
+            << name << ": " << start;
+        EXPECT_EQ(r.out, menu_report()) << name << ": " << start << ": the menu, exactly once";
         EXPECT_EQ(r.status, 0);
     }
 }
