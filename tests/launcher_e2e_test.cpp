@@ -268,6 +268,14 @@ INSTANTIATE_TEST_SUITE_P(
             .refused_late = true,
             .arm_launcher_reason = "Exec format error",
             .emulator = "qemu-arm"},
+        FailedStart{.what = "an_x86_64_program",
+                    .prepare =
+                        [](const std::string &program) {
+                            executable_file(program, elf::header(elf::x86_64, true));
+                        },
+                    .reason = "Exec format error",
+                    .refused_late = true,
+                    .arm_launcher_reason = "Exec format error (it is a program for x86-64)"},
         FailedStart{.what = "an_aarch64_program",
                     .prepare =
                         [](const std::string &program) {
