@@ -11,9 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,4 +150,27 @@ inline std::vector<std::string> card_directory(const std::string &mdir, const st
         names.push_back(line.substr(std::min(line.size(), here.size() + 1)));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Checks the waiting launcher's memory, as the meter game left it in `log`,
+// against its budgets. A measurement on emulation: the figures are reported
+// (on the output, and as properties whose names begin with `property_prefix`),
+// and only a missed budget fails.
+inline void expect_waiting_memory_within(const std::string &log, const std::string &where,
+                                         const std::string &property_prefix,
+                                         long anonymous_budget_kb, long pss_budget_kb)
+{
+    std::smatch pss, anonymous;
+    ASSERT_TRUE(std::regex_search(log, pss, std::regex("\nmeter: launcher Pss: +([0-9]+) kB\n")))
+        << log;
+    ASSERT_TRUE(std::regex_search(log, anonymous,
+                                  std::regex("\nmeter: launcher Anonymous: +([0-9]+) kB\n")))
+        << log;
+    long pss_kb = std::stol(pss[1]), anonymous_kb = std::stol(anonymous[1]);
+    std::cout << "waiting launcher on " << where << ": Pss " << pss_kb << " kB, Anonymous "
+              << anonymous_kb << " kB\n";
+    testing::Test::RecordProperty(property_prefix + "pss_kb", static_cast<int>(pss_kb));
+    testing::Test::RecordProperty(property_prefix + "anonymous_kb", static_cast<int>(anonymous_kb));
+    EXPECT_LE(anonymous_kb, anonymous_budget_kb) << "anonymous memory over budget";
+    EXPECT_LE(pss_kb, pss_budget_kb) << "Pss over budget";
 }

@@ -24,7 +24,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -191,24 +190,12 @@ void expect_reporter_at(const OnCard &on, size_t path_length)
     expect_program_log(on, LONG_NAME, reporter_log(on, LONG_NAME));
 }
 
-// A measurement on emulation against a budget: the figures are reported, and
-// only a missed budget fails.
+// The waiting launcher's memory on this kernel, against its budgets.
 void expect_memory_within_budget(const OnCard &on)
 {
-    std::string log = on.file("meter_launcher.log").value_or("");
-    std::smatch pss, anonymous;
-    ASSERT_TRUE(std::regex_search(log, pss, std::regex("\nmeter: launcher Pss: +([0-9]+) kB\n")))
-        << log;
-    ASSERT_TRUE(std::regex_search(log, anonymous,
-                                  std::regex("\nmeter: launcher Anonymous: +([0-9]+) kB\n")))
-        << log;
-    long pss_kb = std::stol(pss[1]), anonymous_kb = std::stol(anonymous[1]);
-    std::cout << "waiting launcher on " << on.kernel << ": Pss " << pss_kb << " kB, Anonymous "
-              << anonymous_kb << " kB\n";
-    testing::Test::RecordProperty(on.kernel + "_pss_kb", static_cast<int>(pss_kb));
-    testing::Test::RecordProperty(on.kernel + "_anonymous_kb", static_cast<int>(anonymous_kb));
-    EXPECT_LE(anonymous_kb, anonymous_budget_kb) << "anonymous memory over budget";
-    EXPECT_LE(pss_kb, pss_budget_kb) << "Pss over budget";
+    ASSERT_NO_FATAL_FAILURE(expect_waiting_memory_within(on.file("meter_launcher.log").value_or(""),
+                                                         on.kernel, on.kernel + "_",
+                                                         anonymous_budget_kb, pss_budget_kb));
     EXPECT_EQ(on.file(CASE_OUTPUT), case_output(on));
 }
 

@@ -23,7 +23,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -207,26 +206,12 @@ TEST_F(PowerCut, CrashingGame)
     expect_consistent_card();
 }
 
-// A measurement on emulation against a budget: the figures are reported, and
-// only a missed budget fails.
+// The waiting launcher's memory on Debian's kernel, against its budgets.
 TEST_F(PowerCut, WaitingLauncherMemory)
 {
     ASSERT_NO_FATAL_FAILURE(boot("meter"));
-
-    std::string log = card_file("meter_launcher.log");
-    std::smatch pss, anonymous;
-    ASSERT_TRUE(std::regex_search(log, pss, std::regex("\nmeter: launcher Pss: +([0-9]+) kB\n")))
-        << log;
-    ASSERT_TRUE(std::regex_search(log, anonymous,
-                                  std::regex("\nmeter: launcher Anonymous: +([0-9]+) kB\n")))
-        << log;
-    long pss_kb = std::stol(pss[1]), anonymous_kb = std::stol(anonymous[1]);
-    std::cout << "waiting launcher on the device: Pss " << pss_kb << " kB, Anonymous "
-              << anonymous_kb << " kB\n";
-    RecordProperty("pss_kb", static_cast<int>(pss_kb));
-    RecordProperty("anonymous_kb", static_cast<int>(anonymous_kb));
-    EXPECT_LE(anonymous_kb, anonymous_budget_kb) << "anonymous memory over budget";
-    EXPECT_LE(pss_kb, pss_budget_kb) << "Pss over budget";
+    expect_waiting_memory_within(card_file("meter_launcher.log"), "the device", "",
+                                 anonymous_budget_kb, pss_budget_kb);
 }
 
 } // namespace
