@@ -207,11 +207,12 @@ int program_architecture(int program)
     unsigned long entry_size = field(header + SECTION_HEADER_SIZE_AT, 2, big);
     unsigned long count = field(header + SECTION_COUNT_AT, 2, big);
     if (field(header + ELF_MACHINE_AT, 2, big) != MACHINE_ARM ||
-        entry_size != SECTION_HEADER_SIZE || count > SECTION_HEADERS_LIMIT ||
-        headers > OFFSET_LIMIT)
+        entry_size != SECTION_HEADER_SIZE || count > SECTION_HEADERS_LIMIT)
         return NO_ARCHITECTURE;
     for (unsigned long i = 0; i < count; ++i) {
         unsigned char entry[SECTION_HEADER_SIZE];
+        /* read_at refuses a start past 2 GiB, and a few headers past one within
+           it cannot wrap an unsigned long. */
         if (!read_at(program, headers + i * SECTION_HEADER_SIZE, entry, sizeof entry))
             return NO_ARCHITECTURE;
         if (field(entry + SECTION_TYPE_AT, 4, big) != ARM_ATTRIBUTES_TYPE)

@@ -130,8 +130,9 @@ static interpreter_kind read_elf_loader(int program, const unsigned char *ident,
         return NO_INTERPRETER;
     for (unsigned long i = 0; i < count; ++i) {
         unsigned char entry[PROGRAM_HEADER_MAX];
-        if (headers > OFFSET_LIMIT ||
-            !read_at(program, headers + i * entry_size, entry, elf.program_header_size))
+        /* read_at refuses a start past 2 GiB, and a few headers past one within
+           it cannot wrap an unsigned long. */
+        if (!read_at(program, headers + i * entry_size, entry, elf.program_header_size))
             return NO_INTERPRETER;
         if (field(entry, 4, big) != PT_INTERP_TYPE)
             continue;
