@@ -1,6 +1,6 @@
 #include "architecture.h"
 #include "file_reads.h"
-#include "launch_settings.h"
+#include "system_calls.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -260,6 +260,6 @@ bool illegal_instruction_fact(const char *program_path, char *fact)
     if (program < 0)
         return false;
     bool told = architecture_fact(system.machine, program, fact);
-    close(program);
+    close_quietly(program);
     return told;
 }

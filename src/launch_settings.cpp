@@ -1,16 +1,14 @@
 #include "launch_settings.h"
+#include "file_reads.h"
+#include "system_calls.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
-/* Skipped before the first word, where Windows editors put it. */
-const char byte_order_mark[4] = "\xEF\xBB\xBF";
 
 enum { CHUNK_SIZE = 512 };
 
@@ -52,9 +50,7 @@ name_status read_name_from(int conf, char *name)
     size_t mark_matched = 0;
     bool looking_for_mark = true;
     for (;;) {
-        ssize_t got = read(conf, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_once(conf, chunk, sizeof chunk);
         if (got < 0)
             return NAME_UNREADABLE;
         for (ssize_t i = 0; i < got; ++i) {
@@ -87,28 +83,28 @@ name_status read_name_from(int conf, char *name)
     }
 }
 
-int open_regular_file(const char *path)
-{
-    /* Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. */
-    int file = open(path, O_RDONLY | O_NONBLOCK);
-    if (file < 0)
-        return -1;
-    struct stat status;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return -1;
-    }
-    return file;
-}
-
 name_status read_program_name(char *name)
 {
     int conf = open_regular_file(settings_file);
     if (conf < 0)
         return NAME_UNREADABLE;
     name_status status = read_name_from(conf, name);
-    close(conf);
+    close_quietly(conf);
     return status;
+}
+
+const char *name_failure_line(name_status status)
+{
+    switch (status) {
+    case NAME_MISSING:
+        return "No program name in launcher.conf\n";
+    case NAME_TOO_LONG:
+        return "Program name in launcher.conf is longer than 255 bytes\n";
+    case NAME_HAS_ZERO:
+        return "Program name in launcher.conf holds a zero byte\n";
+    default:
+        return "Could not read launcher.conf\n";
+    }
 }
 
 void log_path_for(const char *name, char *log_path)

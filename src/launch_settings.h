@@ -14,17 +14,11 @@ enum {
     ENVIRONMENT_SIZE = 1024  /* entries of the program's environment, its closing null included */
 };
 
-/* The UTF-8 byte-order mark that Windows editors may put at a file's start. */
-extern const char byte_order_mark[4];
-enum { BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
-
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 
-/* Opens the file at `path` for reading if it is a regular file, without
-   waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
-   waiting. */
-int open_regular_file(const char *path);
+/* The line that says why no program name was read, with its newline. */
+const char *name_failure_line(name_status status);
 
 /* Reads the first word of "launcher.conf", a regular file, into `name`, of
    NAME_SIZE bytes. */

@@ -2,7 +2,7 @@
 // with Windows line endings that starts anyway, as tables of cases.
 #include "elf_headers.h"
 #include "failure_reason_check.h"
-#include "interpreter.h"
+#include "start_failure.h"
 #include "test_directories.h"
 
 #include <errno.h>

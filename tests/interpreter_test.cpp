@@ -1,7 +1,7 @@
 // The interpreter a program file asks for, read from untrusted bytes, and the
 // reason given for a failed start, as tables of cases.
 #include "failure_reason_check.h"
-#include "interpreter.h"
+#include "start_failure.h"
 #include "test_directories.h"
 
 #include <errno.h>

@@ -7,7 +7,8 @@
 // architecture must be the one the kernel's naming gives. As an environment:
 // the program's must be the received one less its library paths, plus one.
 #include "architecture.h"
-#include "interpreter.h"
+#include "start_failure.h"
+#include "file_reads.h"
 #include "launch_settings.h"
 
 #include <errno.h>

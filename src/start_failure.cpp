@@ -1,6 +1,7 @@
-#include "interpreter.h"
+#include "start_failure.h"
 #include "file_reads.h"
-#include "launch_settings.h"
+#include "program_interpreter.h"
+#include "system_calls.h"
 
 #include <errno.h>
 #include <stdio.h>
@@ -8,13 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum {
-    ELF_HEADER_MAX = 64,
-    PROGRAM_HEADER_MAX = 56,
-    PROGRAM_HEADERS_LIMIT = 256,
-    PT_INTERP_TYPE = 3,
-    EXECUTE_BITS = S_IXUSR | S_IXGRP | S_IXOTH
-};
+enum { EXECUTE_BITS = S_IXUSR | S_IXGRP | S_IXOTH };
 
 /* This launcher's own kind of ELF file, as its compiler builds it. */
 #if defined(__x86_64__)
@@ -52,18 +47,6 @@ enum {
 #define OWN_DATA ELF_DATA_LITTLE_ENDIAN
 #endif
 
-/* Where the fields that lead to PT_INTERP lie, in one class of ELF file. */
-struct elf_layout {
-    size_t header_size;
-    size_t word_size; /* of addresses and offsets: 4 or 8 */
-    size_t headers_offset_at, header_size_at, header_count_at;
-    size_t program_header_size;
-    size_t segment_offset_at, segment_size_at;
-};
-
-static const elf_layout elf32 = {52, 4, 28, 42, 44, 32, 4, 16};
-static const elf_layout elf64 = {64, 8, 32, 54, 56, 56, 8, 32};
-
 /* What the ELF files of a machine are for. Where its 32-bit and 64-bit files
    share one number, the class tells them apart. */
 struct machine_name {
@@ -82,7 +65,6 @@ static const machine_name machine_names[] = {{MACHINE_X86, false, "x86"},
                                              {MACHINE_RISCV, true, "RISC-V"}};
 enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
 
-static const char script_mark[] = "#!";
 static const char carriage_return = '\r';
 
 static const char machine_hint[] = "(it is a program for %s%s)";
@@ -101,101 +83,6 @@ typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
                                   sizeof warning_start + PROGRAM_PATH_SIZE + sizeof warning_end
                               ? 1
                               : -1];
-
-/* An address-sized field, 4 or 8 bytes; an 8-byte one must fit in 32 bits. */
-static bool word(const unsigned char *at, size_t size, bool big_endian, unsigned long &value)
-{
-    if (size == 4) {
-        value = field(at, 4, big_endian);
-        return true;
-    }
-    unsigned long high = field(at + (big_endian ? 0 : 4), 4, big_endian);
-    value = field(at + (big_endian ? 4 : 0), 4, big_endian);
-    return high == 0;
-}
-
-/* Reads the PT_INTERP segment it finds first, as the system does. */
-static interpreter_kind read_elf_loader(int program, const unsigned char *ident, char *interpreter)
-{
-    const elf_layout &elf = ident[ELF_CLASS_AT] == ELF_CLASS_64 ? elf64 : elf32;
-    bool big = ident[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
-    unsigned char header[ELF_HEADER_MAX];
-    unsigned long headers = 0;
-    if (!read_at(program, 0, header, elf.header_size) ||
-        !word(header + elf.headers_offset_at, elf.word_size, big, headers))
-        return NO_INTERPRETER;
-    unsigned long entry_size = field(header + elf.header_size_at, 2, big);
-    unsigned long count = field(header + elf.header_count_at, 2, big);
-    if (entry_size != elf.program_header_size || count > PROGRAM_HEADERS_LIMIT)
-        return NO_INTERPRETER;
-    for (unsigned long i = 0; i < count; ++i) {
-        unsigned char entry[PROGRAM_HEADER_MAX];
-        /* read_at refuses a start past 2 GiB, and a few headers past one within
-           it cannot wrap an unsigned long. */
-        if (!read_at(program, headers + i * entry_size, entry, elf.program_header_size))
-            return NO_INTERPRETER;
-        if (field(entry, 4, big) != PT_INTERP_TYPE)
-            continue;
-        unsigned long offset = 0, size = 0;
-        if (!word(entry + elf.segment_offset_at, elf.word_size, big, offset) ||
-            !word(entry + elf.segment_size_at, elf.word_size, big, size))
-            return NO_INTERPRETER;
-        /* The path and its closing zero, which the system insists on. */
-        unsigned char *path = reinterpret_cast<unsigned char *>(interpreter);
-        if (size < 2 || size > INTERPRETER_SIZE || !read_at(program, offset, path, size) ||
-            path[size - 1] != '\0' || path[0] == '\0')
-            return NO_INTERPRETER;
-        return ELF_LOADER;
-    }
-    return NO_INTERPRETER;
-}
-
-static bool ends_word(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\0';
-}
-
-/* The first word after "#!" and any blanks, which the system takes whole. */
-static interpreter_kind read_script_interpreter(const char *line, size_t length, char *interpreter)
-{
-    size_t at = sizeof script_mark - 1;
-    while (at < length && (line[at] == ' ' || line[at] == '\t'))
-        ++at;
-    size_t end = at;
-    while (end < length && !ends_word(line[end]))
-        ++end;
-    /* A word that runs to the end of a full read may go on past it. */
-    if (end == at || (end == length && length == FIRST_LINE_SIZE))
-        return NO_INTERPRETER;
-    memcpy(interpreter, line + at, end - at);
-    interpreter[end - at] = '\0';
-    return SCRIPT_INTERPRETER;
-}
-
-/* Whether the `length` bytes at `bytes` begin with the text `mark`. */
-static bool starts_with(const unsigned char *bytes, size_t length, const char *mark)
-{
-    size_t mark_length = strlen(mark);
-    return length >= mark_length && memcmp(bytes, mark, mark_length) == 0;
-}
-
-static bool is_script(const unsigned char *start, size_t length)
-{
-    return starts_with(start, length, script_mark);
-}
-
-interpreter_kind read_interpreter(int program, char *interpreter)
-{
-    unsigned char start[FIRST_LINE_SIZE] = {0};
-    size_t length = 0;
-    /* What was read before an error is taken as the file's start. */
-    (void)read_up_to(program, start, sizeof start, length);
-    if (is_script(start, length))
-        return read_script_interpreter(reinterpret_cast<const char *>(start), length, interpreter);
-    if (is_elf_ident(start, length))
-        return read_elf_loader(program, start, interpreter);
-    return NO_INTERPRETER;
-}
 
 static void copy_hint(const char *text, char *hint)
 {
@@ -302,7 +189,7 @@ static void system_error_hint(const char *program_path, int error, char *hint)
         if (program < 0)
             return;
         exec_format_hint(program, hint);
-        close(program);
+        close_quietly(program);
     }
 }
 
@@ -313,7 +200,7 @@ static interpreter_kind interpreter_of(const char *program_path, char *interpret
     if (program < 0)
         return NO_INTERPRETER;
     interpreter_kind kind = read_interpreter(program, interpreter);
-    close(program);
+    close_quietly(program);
     return kind;
 }
 
@@ -403,7 +290,7 @@ size_t windows_line_end_warning(const char *program_path, char *warning)
     unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
     bool read = read_up_to(program, start, sizeof start, length);
-    close(program);
+    close_quietly(program);
     const char *line = reinterpret_cast<const char *>(start);
     size_t line_length = read && is_script(start, length) ? first_line_length(line, length) : 0;
     if (line_length == 0 || line[line_length - 1] != carriage_return ||

@@ -1,21 +1,21 @@
 /* Why a program could not be started, in words a packager can act on: the
    interpreter that a program file asks for and that is missing, which the
    system reports as if the program itself were missing, and the fact behind
-   the system's text where the file or its mode tells one. The file is read as
-   untrusted bytes, in bounded reads into fixed buffers. */
-#ifndef INTERPRETER_H
-#define INTERPRETER_H
+   the system's text where the file or its mode tells one; and the warning for
+   a script that may start but whose interpreter will meet Windows line
+   endings. The file is read as untrusted bytes, in bounded reads into fixed
+   buffers. */
+#ifndef START_FAILURE_H
+#define START_FAILURE_H
 
 #include "launch_settings.h"
+#include "program_interpreter.h"
 
 #include <sys/types.h>
 
 enum {
-    INTERPRETER_SIZE = 256, /* the longest interpreter path read, with its zero */
-    REASON_SIZE = 384,      /* the longest reason, with its zero */
-    HINT_SIZE = 80,         /* the longest hint, with its zero */
-    /* The start of a script read for its "#!" line, as the system reads it. */
-    FIRST_LINE_SIZE = 256,
+    REASON_SIZE = 384, /* the longest reason, with its zero */
+    HINT_SIZE = 80,    /* the longest hint, with its zero */
     /* The first line as the warning shows it, each byte at most two. */
     SHOWN_LINE_SIZE = 2 * FIRST_LINE_SIZE,
     /* The longest warning line: the path, the first line shown, the words
@@ -24,8 +24,6 @@ enum {
     GROUPS_LIMIT = 64 /* the supplementary groups of the launcher's user looked at */
 };
 
-enum interpreter_kind { NO_INTERPRETER, ELF_LOADER, SCRIPT_INTERPRETER };
-
 /* The user the system checks the program file's mode for. */
 struct launcher_user {
     uid_t user;
@@ -33,13 +31,6 @@ struct launcher_user {
     int group_count; /* of `groups`, -1 when they could not be read */
     gid_t groups[GROUPS_LIMIT];
 };
-
-/* Reads the interpreter that the program file open at `program` asks for into
-   `interpreter`, of INTERPRETER_SIZE bytes: the loader that an ELF file's
-   PT_INTERP header names (either class, either byte order), or the first word
-   after a script's "#!". NO_INTERPRETER for anything else, including a file that
-   is truncated, malformed or names one too long to read whole. */
-interpreter_kind read_interpreter(int program, char *interpreter);
 
 /* Writes into `hint`, of HINT_SIZE bytes, why the system found the program file
    open at `program` in no format it runs (ENOEXEC), as a fact in parentheses:

@@ -1,0 +1,127 @@
+#include "log_lines.h"
+#include "launch_settings.h"
+#include "start_failure.h"
+#include "system_calls.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* Where the launcher leaves a message that no program log can hold. */
+static const char launcher_log[] = "launcher.log";
+
+/* Takes back the first `written` bytes of a line that the log had no room for
+   whole: they end where its offset stands. */
+static void take_back(int log, ssize_t written)
+{
+    off_t end = lseek(log, 0, SEEK_CUR);
+    if (end >= written)
+        truncate_file(log, end - written);
+}
+
+void write_line(const destination &to, const char *line, size_t length)
+{
+    ssize_t written = write_once(to.fd, line, length);
+    if (written <= 0 || static_cast<size_t>(written) == length)
+        return;
+    if (to.log)
+        take_back(to.fd, written);
+    else
+        write_all(to.fd, line + written, length - static_cast<size_t>(written));
+}
+
+/* Formats a line into `buffer`, of `size` bytes; gives its length, or 0 for one
+   cut short by its buffer. */
+static size_t format_line(char *buffer, size_t size, const char *format, va_list arguments)
+{
+    int length = vsnprintf(buffer, size, format, arguments);
+    return length > 0 && static_cast<size_t>(length) < size ? static_cast<size_t>(length) : 0;
+}
+
+void say(const destination &to, char *buffer, size_t size, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    size_t length = format_line(buffer, size, format, arguments);
+    va_end(arguments);
+    if (length > 0)
+        write_line(to, buffer, length);
+}
+
+void say_on_own_output(const char *text)
+{
+    write_all(STDOUT_FILENO, text, strlen(text));
+}
+
+/* Leaves `message` in launcher.log, made anew and closed at once. A FIFO or a
+   device in its place is left alone. */
+static void leave_in_launcher_log(const char *message, size_t length)
+{
+    int file = open(launcher_log, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+    if (file < 0)
+        return;
+    struct stat status;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        const destination to = {file, true};
+        write_line(to, message, length);
+    }
+    close_quietly(file);
+}
+
+void say_without_a_log(char *buffer, size_t size, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    size_t length = format_line(buffer, size, format, arguments);
+    va_end(arguments);
+    if (length == 0)
+        return;
+    write_all(STDOUT_FILENO, buffer, length);
+    leave_in_launcher_log(buffer, length);
+}
+
+/* Opens the log for appending, so that no other open of it (a script's
+   `>> /dev/stdout`, a helper left from an earlier run) ever writes over what is
+   in it. A FIFO is opened without waiting and then refused, as a log that
+   cannot be opened: the program's streams must not hang on it. The descriptor
+   is the launcher's own, so that the end line goes to the very file the
+   program's streams stand on, whatever the program does to its name. Gives
+   why in `why` when the log cannot be made. */
+static int open_log(const char *log_path, const char *&why)
+{
+    int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
+    if (log < 0) {
+        why = strerror(errno);
+        return -1;
+    }
+    struct stat file;
+    int flags = fcntl(log, F_GETFL);
+    bool known = fstat(log, &file) == 0 && flags >= 0;
+    if (known && S_ISFIFO(file.st_mode)) {
+        why = "it is a FIFO";
+    } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        log = own_descriptor(log);
+        why = log < 0 ? strerror(errno) : NULL;
+        return log;
+    } else {
+        why = strerror(errno);
+    }
+    close_quietly(log);
+    return -1;
+}
+
+int make_log(const char *log_path)
+{
+    const char *why = NULL;
+    int log = open_log(log_path, why);
+    if (log < 0) {
+        char message[LOG_PATH_SIZE + REASON_SIZE + 32];
+        say_without_a_log(message, sizeof message, "Could not make the log %s: %s\n", log_path,
+                          why);
+    }
+    return log;
+}
