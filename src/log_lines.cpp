@@ -34,19 +34,23 @@ void write_line(const destination &to, const char *line, size_t length)
         write_all(to.fd, line + written, length - static_cast<size_t>(written));
 }
 
-/* Formats a line into `buffer`, of `size` bytes; gives its length, or 0 for one
-   cut short by its buffer. */
-static size_t format_line(char *buffer, size_t size, const char *format, va_list arguments)
+/* The length of a line that vsnprintf made into a buffer of `size` bytes, or 0
+   for one cut short by it. */
+static size_t whole_length(int length, size_t size)
 {
-    int length = vsnprintf(buffer, size, format, arguments);
     return length > 0 && static_cast<size_t>(length) < size ? static_cast<size_t>(length) : 0;
 }
 
+/* C-style variadic, for C++98 has no parameter packs, over the C library's or
+   the card runtime's vsnprintf. (The analyser loses va_start through the
+   compile database's view of the C library's headers.) */
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 void say(const destination &to, char *buffer, size_t size, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    size_t length = format_line(buffer, size, format, arguments);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    size_t length = whole_length(vsnprintf(buffer, size, format, arguments), size);
     va_end(arguments);
     if (length > 0)
         write_line(to, buffer, length);
@@ -72,11 +76,13 @@ static void leave_in_launcher_log(const char *message, size_t length)
     close_quietly(file);
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp)
 void say_without_a_log(char *buffer, size_t size, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    size_t length = format_line(buffer, size, format, arguments);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    size_t length = whole_length(vsnprintf(buffer, size, format, arguments), size);
     va_end(arguments);
     if (length == 0)
         return;

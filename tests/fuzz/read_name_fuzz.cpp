@@ -7,9 +7,9 @@
 // architecture must be the one the kernel's naming gives. As an environment:
 // the program's must be the received one less its library paths, plus one.
 #include "architecture.h"
-#include "start_failure.h"
 #include "file_reads.h"
 #include "launch_settings.h"
+#include "start_failure.h"
 
 #include <errno.h>
 #include <sys/mman.h>
