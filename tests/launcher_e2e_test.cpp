@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+extern const char settings_variable[] = "E2E_SETTINGS";
+
 namespace {
 
 TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)

@@ -12,6 +12,7 @@
 //   LAUNCHER_ENVIRONMENT        what the launcher is started with, as a CMake list
 #include "emulated_handheld.h"
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include <string>
 #include <vector>
 
+extern const char settings_variable[] = "POWERCUT_SETTINGS";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,14 +38,6 @@ constexpr std::chrono::seconds boot_limit(120);
 // The card binary's budget while it waits beside the game.
 constexpr long anonymous_budget_kb = 16;
 constexpr long pss_budget_kb = 40;
-
-std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings =
-        settings_named_by("POWERCUT_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 bool menu_is_back(const std::string &console)
 {
