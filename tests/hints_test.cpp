@@ -232,6 +232,8 @@ TEST_F(HintedReason, FollowsTheSystemsTextForAFileThatTellsWhy)
 #endif
 }
 
+// Where neither the file nor its mode tells more, or the error is not one
+// that they explain.
 TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
 {
     ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0755), 0);
@@ -240,6 +242,21 @@ TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
         std::string path;
         int error;
     } cases[] = {
+        {"the file itself missing", root + "/nothing", ENOENT},
+        {"an interpreter that exists", file("shell", "#!/bin/sh\n", read_write), ENOENT},
+        {"an interpreter in a missing file but another error",
+         file("lost", "#!/nowhere/sh\n", read_write), ENOEXEC},
+        {"an interpreter that stat cannot look at",
+         file("through", "#!" + file("plain", "not a directory", read_write) + "/sh\n", read_write),
+         ENOENT},
+        {"a file that asks for nothing", file("asks", "plain text\n", read_write), ENOENT},
+        {"exec format",
+         file("magic",
+              "\x7f"
+              "ELF",
+              read_write),
+         ENOEXEC},
+        {"too long", file("short", "x", read_write), E2BIG},
         // As on a file system mounted noexec.
         {"a file marked executable", file("marked", "echo hi\n", all_may_execute), EACCES},
         {"a missing file", root + "/nothing", EACCES},

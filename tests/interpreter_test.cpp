@@ -242,28 +242,4 @@ TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
                   "\\r is missing (the script has Windows line endings)");
 }
 
-TEST_F(FailureReason, IsTheSystemsTextOtherwise)
-{
-    const struct {
-        const char *what;
-        std::string path;
-        int error;
-    } cases[] = {
-        {"the file itself missing", root + "/nothing", ENOENT},
-        {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
-        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), ENOEXEC},
-        {"an interpreter that stat cannot look at",
-         program("#!" + program("not a directory") + "/sh\n"), ENOENT},
-        {"a file that asks for nothing", program("plain text\n"), ENOENT},
-        {"a directory", root, ENOENT},
-        {"exec format",
-         program("\x7f"
-                 "ELF"),
-         ENOEXEC},
-        {"too long", program("x"), E2BIG},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(reason(c.path, c.error), std::strerror(c.error)) << c.what;
-}
-
 } // namespace

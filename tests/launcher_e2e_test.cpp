@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+extern const char settings_variable[] = "E2E_SETTINGS";
+
 namespace {
 
 TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
@@ -22,15 +24,19 @@ TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
     EXPECT_EQ(r.status, 0);
 }
 
+// The banner's bytes as written out, the no-break space (C2 A0) and every dash
+// among them; the run's own directory, which alone changes from run to run,
+// stands as DIR.
 TEST_F(Launcher, BannerBytesAreExact)
 {
     write_conf("demo\n");
     install_probe("demo");
     run();
-    std::string expected = "[ Starting\xC2\xA0]---{ " + dir + "/demo }-----------------------\n";
     std::string first_line = log().substr(0, log().find('\n') + 1);
-    EXPECT_EQ(first_line, expected);
-    EXPECT_EQ(first_line.size(), 46 - 2 + (dir + "/demo").size());
+    size_t at = first_line.find(dir + "/demo");
+    ASSERT_NE(at, std::string::npos) << first_line;
+    EXPECT_EQ(first_line.replace(at, dir.size(), "DIR"),
+              "[ Starting\xC2\xA0]---{ DIR/demo }-----------------------\n");
 }
 
 TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
@@ -623,35 +629,6 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
         std::string failed = banner(program) + "FAILED !\nCould not start " + program +
                              ": No such file or directory\n";
         EXPECT_EQ(r.out, why + failed + menu_report()) << c.name;
-    }
-}
-
-TEST_F(Launcher, MakesLauncherLogWithMode0666LessTheUmask)
-{
-    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
-        fs::remove(dir + "/launcher.log");
-        run({.umask = mask});
-        struct stat file;
-        ASSERT_EQ(stat((dir + "/launcher.log").c_str(), &file), 0);
-        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-        EXPECT_EQ(read_file(dir + "/launcher.log"), "Could not read launcher.conf\n");
-    }
-}
-
-// A FIFO in its place neither keeps the launcher waiting nor gets the message.
-TEST_F(Launcher, WritesNoMessageIntoAFifoInPlaceOfLauncherLog)
-{
-    std::string fifo = dir + "/launcher.log";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    for (bool read : {false, true}) {
-        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        Outcome r = run();
-        EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report()) << read;
-        if (reader >= 0) {
-            char byte;
-            EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO got a message";
-            close(reader);
-        }
     }
 }
 

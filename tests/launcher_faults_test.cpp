@@ -51,25 +51,59 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     EXPECT_EQ(read_file(dir + "/launcher.log"), why);
 }
 
-// Opening a FIFO nobody reads would wait for ever; one that is read is no log.
-TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
+// A FIFO in place of either file the launcher makes never keeps it waiting
+// (opening one that nobody reads would wait for ever) and never gets a line.
+// In place of the log it leaves the streams as they came, and the launcher says
+// why on its output and in launcher.log; in place of launcher.log the message
+// stays on the launcher's output.
+TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
 {
-    std::string fifo = dir + "/demo_launcher.log";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Received apart;
     apart.streams = "apart";
     apart.flags = "write-only";
-    for (bool read : {false, true}) {
-        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::string started = banner(program) + probe_report(program, dir, apart) + menu_report(),
+                      unread =
+                          "Could not make the log demo_launcher.log: No such device or address\n",
+                      refused = "Could not make the log demo_launcher.log: it is a FIFO\n",
+                      no_settings = "Could not read launcher.conf\n";
+    const struct {
+        const char *what;
+        const char *fifo; // the file in whose place it stands
+        bool settings;    // whether launcher.conf names the program
+        bool read;        // whether someone has the FIFO open for reading
+        std::string out, err;
+        std::optional<std::string> launcher_log; // where launcher.log is no FIFO
+    } cases[] = {
+        {"a log nobody reads", "demo_launcher.log", true, false, unread + started, "probe stderr\n",
+         unread},
+        {"a log that is read", "demo_launcher.log", true, true, refused + started, "probe stderr\n",
+         refused},
+        {"a launcher.log nobody reads", "launcher.log", false, false, no_settings + menu_report(),
+         "", std::nullopt},
+        {"a launcher.log that is read", "launcher.log", false, true, no_settings + menu_report(),
+         "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        fs::remove(dir + "/demo_launcher.log");
+        fs::remove(dir + "/launcher.log");
+        if (c.settings)
+            write_conf("demo\n");
+        else
+            fs::remove(dir + "/launcher.conf");
+        std::string fifo = dir + "/" + c.fifo;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << c.what;
+        int reader = c.read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         Outcome r = run();
-        std::string why = std::string("Could not make the log demo_launcher.log: ") +
-                          (read ? "it is a FIFO" : "No such device or address") + "\n";
-        EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report())
-            << (read ? "a FIFO that is read" : "a FIFO nobody reads");
-        EXPECT_EQ(r.err, "probe stderr\n");
-        EXPECT_EQ(read_file(dir + "/launcher.log"), why);
-        if (reader >= 0)
+
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        if (c.launcher_log)
+            EXPECT_EQ(read_file(dir + "/launcher.log"), *c.launcher_log) << c.what;
+        if (reader >= 0) {
+            char byte;
+            EXPECT_EQ(read(reader, &byte, 1), 0) << c.what << ": the FIFO got a line";
             close(reader);
+        }
     }
 }
 
@@ -354,16 +388,33 @@ TEST_F(Faults, AChildStillRunningThatTheLauncherInheritedHoldsTheMenuBackOnNoPat
         << "settings that fail";
 }
 
-TEST_F(Faults, MakesTheLogWithMode0666LessTheUmask)
+// Both files the launcher makes: the program's log, and launcher.log where
+// there is none.
+TEST_F(Faults, MakesItsFilesWithMode0666LessTheUmask)
 {
-    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
-        fs::remove(dir + "/demo_launcher.log");
-        run({.umask = mask});
-        struct stat file;
-        ASSERT_EQ(stat((dir + "/demo_launcher.log").c_str(), &file), 0);
-        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-        EXPECT_EQ(log(), probe_log(program, dir)) << "write-only and append";
-    }
+    const struct {
+        const char *file;
+        bool settings; // whether launcher.conf names the program
+        std::string bytes;
+        const char *what;
+    } cases[] = {
+        {"demo_launcher.log", true, probe_log(program, dir), "write-only and append"},
+        {"launcher.log", false, "Could not read launcher.conf\n", "the message alone"},
+    };
+    for (const auto &c : cases)
+        for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+            if (c.settings)
+                write_conf("demo\n");
+            else
+                fs::remove(dir + "/launcher.conf");
+            std::string path = dir + "/" + c.file;
+            fs::remove(path);
+            run({.umask = mask});
+            struct stat file;
+            ASSERT_EQ(stat(path.c_str(), &file), 0) << c.file;
+            EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << c.file << " " << std::oct << mask;
+            EXPECT_EQ(read_file(path), c.bytes) << c.file << ": " << c.what;
+        }
 }
 
 // The menu cannot be started and nobody reads the launcher's output: it must

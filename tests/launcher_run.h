@@ -1,7 +1,8 @@
 // Runs the real launcher binary, each time in a fresh directory, with the probe
 // as its program and the stand-in as its device menu.
 //
-// From the file that E2E_SETTINGS names (written by CMake), as NAME=VALUE lines:
+// From the file that E2E_SETTINGS names (written by CMake beside the binary, as
+// e2e_settings.txt), as NAME=VALUE lines:
 //   LAUNCHER             the launcher under test, whose menu is the stand-in
 //   PRODUCTION_LAUNCHER  the launcher whose menu is at /usr/gp2x
 //   LAUNCHER_RUNNER      optional command that runs a launcher (an emulator, valgrind)
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -43,13 +45,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-inline std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings = settings_named_by("E2E_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 inline std::string read_file(const fs::path &path)
 {

@@ -13,6 +13,7 @@
 #include "armv4t/cases.h"
 #include "emulated_handheld.h"
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+extern const char settings_variable[] = "ARMV4T_SETTINGS";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,13 +42,6 @@ const std::string card_unmounted = "init: the card is unmounted";
 constexpr long anonymous_budget_kb = 12;
 constexpr long pss_budget_kb = 24;
 const std::string library_setting = "LD_LIBRARY_PATH=./Corvelane";
-
-std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings = settings_named_by("ARMV4T_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 std::vector<std::string> entries_of(const char *const *environment)
 {
