@@ -34,6 +34,13 @@ enum {
     SETTINGS_LINE_SIZE = 64
 };
 
+/* The reason a start failed, each byte of the program's file shown in up to
+   four, is kept outside the stack, as are the other long lines of a failed
+   start: main's frame, which holds the frames of the functions it calls only
+   once, would otherwise grow by them, and push the waiting parent's calls
+   onto a stack page of their own. */
+static char start_failure_reason[REASON_SIZE];
+
 static const pid_t no_program = 0;
 static const int no_descriptor = -1;
 
@@ -100,7 +107,7 @@ static void say_banner(const destination &to, const char *program_path)
 static void say_failed_start(const destination &to, const char *program_path, const char *reason)
 {
     write_line(to, failed_start, sizeof failed_start - 1);
-    char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
+    static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
     say(to, line, sizeof line, "Could not start %s: %s\n", program_path, reason);
 }
 
@@ -108,7 +115,7 @@ static void say_failed_start(const destination &to, const char *program_path, co
    its interpreter fails in words of its own: the log says what it meets. */
 static void say_windows_line_end_warning(const destination &to, const char *program_path)
 {
-    char warning[WARNING_SIZE];
+    static char warning[WARNING_SIZE];
     size_t length = windows_line_end_warning(program_path, warning);
     if (length > 0)
         write_line(to, warning, length);
@@ -157,10 +164,9 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
     }
     say_banner(out, program_path);
     say_windows_line_end_warning(out, program_path);
-    char reason[REASON_SIZE];
-    try_start(name, program_path, self, reason, came);
+    try_start(name, program_path, self, start_failure_reason, came);
     tell_parent_start_failed(failure_pipe);
-    say_failed_start(out, program_path, reason);
+    say_failed_start(out, program_path, start_failure_reason);
 }
 
 /* When no process can be made for the program, the log says so as it says any
@@ -172,9 +178,8 @@ static void report_no_process(const char *name, int log, int error)
     if (!form_program_path(out, name, program_path))
         return;
     say_banner(out, program_path);
-    char reason[REASON_SIZE];
-    failure_reason(program_path, error, reason);
-    say_failed_start(out, program_path, reason);
+    failure_reason(program_path, error, start_failure_reason);
+    say_failed_start(out, program_path, start_failure_reason);
 }
 
 /* Whether the child said that the program could not be started. Every writer of

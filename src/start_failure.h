@@ -17,13 +17,13 @@
 enum {
     /* The longest hint, with its zero: a word of launcher.conf quoted, each
        byte shown in at most four. */
-    HINT_SIZE = 96 + SHOWN_BYTE_SIZE * WORD_QUOTED,
+    HINT_SIZE = 96 + SHOWN_BYTE_SIZE * static_cast<int>(WORD_QUOTED),
     /* The longest reason, with its zero: the longest interpreter shown, each
        byte in at most four, and the words around it; or the system's text and
        the longest hint. */
-    REASON_SIZE = SHOWN_BYTE_SIZE * INTERPRETER_SIZE + 80,
+    REASON_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(INTERPRETER_SIZE) + 80,
     /* The first line as the warning shows it, each byte in at most four. */
-    SHOWN_LINE_SIZE = SHOWN_BYTE_SIZE * FIRST_LINE_SIZE,
+    SHOWN_LINE_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(FIRST_LINE_SIZE),
     /* The longest warning line: the path, the first line shown, the words
        around them, the newline and the zero. */
     WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,

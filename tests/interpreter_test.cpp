@@ -257,8 +257,12 @@ TEST_F(FailureReason, ShowsTheInterpretersControlBytesEscaped)
         {"a loader with an escape sequence and a tab",
          elf_file(with_loader("/no/\x1b[31mld\t\x7f.so" + std::string(1, '\0'))),
          "its loader /no/\\x1b[31mld\\t\\x7f.so is missing"},
-        {"a loader in UTF-8", elf_file(with_loader("/no/l\xc3\xb6der" + std::string(1, '\0'))),
-         "its loader /no/l\xc3\xb6der is missing"},
+        {"a loader in UTF-8",
+         elf_file(with_loader("/no/l\xc3\xb6"
+                              "der" +
+                              std::string(1, '\0'))),
+         "its loader /no/l\xc3\xb6"
+         "der is missing"},
         {"a carriage return inside the interpreter's name", "#!/no/such\rX\n",
          "its interpreter /no/such\\rX is missing"},
         {"an interpreter with an escape sequence", "#!/no/\x1b]0;x\x07sh\n",

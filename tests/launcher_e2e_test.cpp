@@ -193,6 +193,10 @@ size_t probe_loader_offset()
 {
     std::string elf = read_file(setting("PROBE"));
     Elf64_Ehdr header;
+    if (elf.size() < sizeof header) {
+        ADD_FAILURE() << "no probe to read";
+        return 0;
+    }
     std::memcpy(&header, elf.data(), sizeof header);
     for (int i = 0; i < header.e_phnum; ++i) {
         Elf64_Phdr segment;
@@ -317,14 +321,6 @@ INSTANTIATE_TEST_SUITE_P(
         FailedStart{"a_copy_cut_short_in_its_elf_header",
                     [](const std::string &program) { probe_cut_at(program, 40); },
                     "Exec format error (the file is cut short: 40 bytes; copy it again)"},
-        FailedStart{.what = "a_copy_cut_short_in_its_loaders_path",
-                    .prepare =
-                        [](const std::string &program) {
-                            probe_cut_at(program, probe_loader_offset() + 5);
-                        },
-                    .reason = "Input/output error (the file is cut short: " +
-                              std::to_string(probe_loader_offset() + 5) + " bytes; copy it again)",
-                    .refused_late = true},
         FailedStart{
             "a_script_whose_first_line_names_no_interpreter",
             [](const std::string &program) { executable_file(program, "#!\necho never\n"); },
@@ -376,6 +372,24 @@ INSTANTIATE_TEST_SUITE_P(
                     .refused_late = true,
                     .directory_length = 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
+
+// Cut within the path that PT_INTERP names, the file is refused with EIO, and
+// the reason says the same.
+TEST_F(Launcher, SaysThatACopyCutShortInItsLoadersPathIsCutShort)
+{
+    if (!setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+        GTEST_SKIP() << "the runner cannot go on after such a failed start";
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    size_t size = probe_loader_offset() + 5;
+    probe_cut_at(program, size);
+    Outcome r = run();
+
+    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                         ": Input/output error (the file is cut short: " + std::to_string(size) +
+                         " bytes; copy it again)\n");
+    EXPECT_EQ(r.out, menu_report());
+}
 
 // A "#!" line that ends in a carriage return but still starts its interpreter:
 // the interpreter then fails in its own words, which the log prefaces with what
