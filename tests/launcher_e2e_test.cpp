@@ -675,13 +675,13 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
         {"nodir/demo", "nodir/demo_launcher.log"},
         {"/mnt/sd/game/game", ".//mnt/sd/game/game_launcher.log"},
     };
-    const std::string absolute =
-        " (the name in launcher.conf is a file of this directory, not a path)";
+    const char *absolute = " (the name in launcher.conf is a file of this directory, not a path)";
+    " (the name in launcher.conf is a file of this directory, not a path)";
     for (const auto &c : cases) {
         write_conf(c.name);
         Outcome r = run();
 
-        std::string hint = c.name[0] == '/' ? absolute : "";
+        const char *hint = c.name[0] == '/' ? absolute : "";
         std::string why = std::string("Could not make the log ") + c.log_path +
                           ": No such file or directory" + hint + "\n";
         std::string program = dir + "/" + c.name;

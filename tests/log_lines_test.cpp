@@ -15,7 +15,8 @@ std::string shown(const std::string &bytes)
     size_t length = show_bytes(bytes.data(), bytes.size(), out.data());
     EXPECT_EQ(out[SHOWN_BYTE_SIZE * bytes.size() + 1], '#') << "written past the buffer";
     EXPECT_EQ(length, std::strlen(out.c_str()));
-    return out.c_str();
+    out.resize(length);
+    return out;
 }
 
 TEST(ShowBytes, EscapesEachControlByteAndKeepsTheRest)
