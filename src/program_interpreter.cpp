@@ -131,8 +131,8 @@ interpreter_kind read_interpreter(int program, char *interpreter)
     (void)read_up_to(program, start, sizeof start, length);
     if (is_script(start, length))
         return read_script_interpreter(reinterpret_cast<const char *>(start), length, interpreter);
+    if (!is_elf_ident(start, length))
+        return NO_INTERPRETER;
     unsigned long end = 0;
-    if (is_elf_ident(start, length))
-        return read_elf_loader(program, start, interpreter, end);
-    return NO_INTERPRETER;
+    return read_elf_loader(program, start, interpreter, end);
 }
