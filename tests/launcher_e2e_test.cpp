@@ -676,7 +676,6 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
         {"/mnt/sd/game/game", ".//mnt/sd/game/game_launcher.log"},
     };
     const char *absolute = " (the name in launcher.conf is a file of this directory, not a path)";
-    " (the name in launcher.conf is a file of this directory, not a path)";
     for (const auto &c : cases) {
         write_conf(c.name);
         Outcome r = run();
