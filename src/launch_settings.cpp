@@ -10,6 +10,9 @@
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
 
+const char absolute_name_hint[] =
+    "(the name in launcher.conf is a file of this directory, not a path)";
+
 enum { CHUNK_SIZE = 512 };
 
 /* The longest name must fit the log path buffer with "./", the suffix and its zero. */
@@ -41,7 +44,7 @@ static name_status take_byte(char *name, size_t &length, char c)
     return NAME_READ;
 }
 
-name_status read_name_from(int conf, char *name)
+name_status read_name_from(int conf, char *name, bool to_word_end)
 {
     char chunk[CHUNK_SIZE];
     size_t length = 0;
@@ -50,7 +53,7 @@ name_status read_name_from(int conf, char *name)
     size_t mark_matched = 0;
     bool looking_for_mark = true;
     for (;;) {
-        ssize_t got = read_once(conf, chunk, sizeof chunk);
+        ssize_t got = read_once(conf, chunk, to_word_end ? 1 : sizeof chunk);
         if (got < 0)
             return NAME_UNREADABLE;
         for (ssize_t i = 0; i < got; ++i) {
@@ -83,12 +86,15 @@ name_status read_name_from(int conf, char *name)
     }
 }
 
-name_status read_program_name(char *name)
+name_status read_program_name(char *name, char *next_word)
 {
     int conf = open_regular_file(settings_file);
     if (conf < 0)
         return NAME_UNREADABLE;
-    name_status status = read_name_from(conf, name);
+    name_status status = read_name_from(conf, name, next_word != NULL);
+    if (next_word != NULL &&
+        (status != NAME_READ || read_name_from(conf, next_word, true) != NAME_READ))
+        next_word[0] = '\0';
     close_quietly(conf);
     return status;
 }

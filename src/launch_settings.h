@@ -11,8 +11,13 @@ enum {
     NAME_SIZE = 256,         /* a name of at most 255 bytes and its zero */
     LOG_PATH_SIZE = 512,     /* "./", the name, "_launcher.log" and the zero fit with room */
     PROGRAM_PATH_SIZE = 100, /* the directory, "/", the name and the zero */
-    ENVIRONMENT_SIZE = 1024  /* entries of the program's environment, its closing null included */
+    ENVIRONMENT_SIZE = 1024, /* entries of the program's environment, its closing null included */
+    WORD_QUOTED = 32         /* the most bytes quoted of a word of launcher.conf */
 };
+
+/* Said where the name in launcher.conf starts with "/": it is taken within the
+   current directory all the same. */
+extern const char absolute_name_hint[];
 
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
@@ -21,13 +26,16 @@ enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 const char *name_failure_line(name_status status);
 
 /* Reads the first word of "launcher.conf", a regular file, into `name`, of
-   NAME_SIZE bytes. */
-name_status read_program_name(char *name);
+   NAME_SIZE bytes; and where `next_word` is given, of NAME_SIZE bytes too, the
+   word after it, read the same way, or an empty text for none. */
+name_status read_program_name(char *name, char *next_word = NULL);
 
 /* The same from an open descriptor. A byte-order mark at the very start is
    skipped. A word that is cut by a read error, holds a zero byte or is too long
-   is refused, never shortened. */
-name_status read_name_from(int conf, char *name);
+   is refused, never shortened. Where `to_word_end` is set, the file is read a
+   byte at a time, so that its offset stands right after the blank that ends
+   the word, for a reader of what follows. */
+name_status read_name_from(int conf, char *name, bool to_word_end = false);
 
 /* Writes the log path into `log_path`, of LOG_PATH_SIZE bytes: the name followed
    by "_launcher.log", relative to the current directory as the program path is,

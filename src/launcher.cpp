@@ -34,11 +34,21 @@ enum {
     SETTINGS_LINE_SIZE = 64
 };
 
+/* The reason a start failed, each byte of the program's file shown in up to
+   four, is kept outside the stack, as are the other long lines of a failed
+   start: main's frame, which holds the frames of the functions it calls only
+   once, would otherwise grow by them, and push the waiting parent's calls
+   onto a stack page of their own. */
+static char start_failure_reason[REASON_SIZE];
+
 static const pid_t no_program = 0;
 static const int no_descriptor = -1;
 
-/* The program's environment holds the string itself, so it must not be constant. */
-static char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
+/* The program's environment holds the string itself, as a table of char
+   pointers does; nothing writes to it. It stays constant all the same, so that
+   the card binary has no initialised data, whose segment would take up a page
+   boundary's padding in the file. */
+static const char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
 
 /* The byte pair after "Starting" is a no-break space. */
 static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
@@ -47,6 +57,8 @@ static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 static const char this_launcher[] = "it is this launcher itself";
 static const char under_itself[] = "Launcher started under itself: nothing is started\n";
+static const char too_long[] = "Program path is longer than 99 bytes";
+static const char shorter_path[] = "; move the game to a shorter path\n";
 
 /* Stands both standard streams on the log's one open file, so that the
    program's two streams share one offset. Without a log they stay as they
@@ -69,10 +81,10 @@ static void say_path_failure(const destination &to, const char *name, path_statu
     if (status == PATH_NO_DIRECTORY)
         say(to, line, sizeof line, "Could not read the current directory: %s\n", strerror(error));
     else if (getcwd(directory, sizeof directory) != NULL)
-        say(to, line, sizeof line, "Program path is longer than 99 bytes: %s/%s is %u bytes\n",
-            directory, name, static_cast<unsigned>(strlen(directory) + 1 + strlen(name)));
+        say(to, line, sizeof line, "%s: %s/%s is %u bytes%s", too_long, directory, name,
+            static_cast<unsigned>(strlen(directory) + 1 + strlen(name)), shorter_path);
     else
-        say(to, line, sizeof line, "Program path is longer than 99 bytes\n");
+        say(to, line, sizeof line, "%s%s", too_long, shorter_path);
 }
 
 /* Forms the program path, or says in `to` why it cannot be formed. */
@@ -95,7 +107,7 @@ static void say_banner(const destination &to, const char *program_path)
 static void say_failed_start(const destination &to, const char *program_path, const char *reason)
 {
     write_line(to, failed_start, sizeof failed_start - 1);
-    char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
+    static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
     say(to, line, sizeof line, "Could not start %s: %s\n", program_path, reason);
 }
 
@@ -103,7 +115,7 @@ static void say_failed_start(const destination &to, const char *program_path, co
    its interpreter fails in words of its own: the log says what it meets. */
 static void say_windows_line_end_warning(const destination &to, const char *program_path)
 {
-    char warning[WARNING_SIZE];
+    static char warning[WARNING_SIZE];
     size_t length = windows_line_end_warning(program_path, warning);
     if (length > 0)
         write_line(to, warning, length);
@@ -118,8 +130,8 @@ static void tell_parent_start_failed(int failure_pipe)
 
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
-static void try_start(const char *program_path, const file_identity *self, char *reason,
-                      const received_signals &came)
+static void try_start(const char *name, const char *program_path, const file_identity *self,
+                      char *reason, const received_signals &came)
 {
     if (is_this_launcher(program_path, self)) {
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
@@ -128,12 +140,13 @@ static void try_start(const char *program_path, const file_identity *self, char 
     /* Outside the stack, so that the parent, which shares this code's frames
        until the fork, never has the table's pages in its own memory. */
     static char *environment[ENVIRONMENT_SIZE];
-    if (!program_environment(environ, library_setting, environment, ENVIRONMENT_SIZE)) {
+    if (!program_environment(environ, const_cast<char *>(library_setting), environment,
+                             ENVIRONMENT_SIZE)) {
         failure_reason(program_path, E2BIG, reason);
         return;
     }
     execute(program_path, environment, came);
-    failure_reason(program_path, errno, reason);
+    failure_reason(program_path, errno, reason, name);
 }
 
 /* The child's side: returns only when the program could not be started, after
@@ -151,10 +164,9 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
     }
     say_banner(out, program_path);
     say_windows_line_end_warning(out, program_path);
-    char reason[REASON_SIZE];
-    try_start(program_path, self, reason, came);
+    try_start(name, program_path, self, start_failure_reason, came);
     tell_parent_start_failed(failure_pipe);
-    say_failed_start(out, program_path, reason);
+    say_failed_start(out, program_path, start_failure_reason);
 }
 
 /* When no process can be made for the program, the log says so as it says any
@@ -166,9 +178,8 @@ static void report_no_process(const char *name, int log, int error)
     if (!form_program_path(out, name, program_path))
         return;
     say_banner(out, program_path);
-    char reason[REASON_SIZE];
-    failure_reason(program_path, error, reason);
-    say_failed_start(out, program_path, reason);
+    failure_reason(program_path, error, start_failure_reason);
+    say_failed_start(out, program_path, start_failure_reason);
 }
 
 /* Whether the child said that the program could not be started. Every writer of
@@ -248,7 +259,7 @@ int main()
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
-    int log = make_log(log_path);
+    int log = make_log(name, log_path);
 
     /* Without the pipe the program still starts and its end is still logged. */
     int failures[2] = {no_descriptor, no_descriptor};

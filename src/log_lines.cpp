@@ -14,6 +14,37 @@
 /* Where the launcher leaves a message that no program log can hold. */
 static const char launcher_log[] = "launcher.log";
 
+static const char hex_digits[] = "0123456789abcdef";
+
+/* The letter of the escapes that C writes as a backslash and a letter. */
+static char escape_letter(unsigned char byte)
+{
+    return byte == '\n' ? 'n' : byte == '\t' ? 't' : byte == '\r' ? 'r' : '\0';
+}
+
+size_t show_bytes(const char *bytes, size_t length, char *shown)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= ' ' && byte != 0x7f) {
+            shown[at++] = static_cast<char>(byte);
+            continue;
+        }
+        shown[at++] = '\\';
+        char letter = escape_letter(byte);
+        if (letter != '\0') {
+            shown[at++] = letter;
+            continue;
+        }
+        shown[at++] = 'x';
+        shown[at++] = hex_digits[byte >> 4];
+        shown[at++] = hex_digits[byte & 0xf];
+    }
+    shown[at] = '\0';
+    return at;
+}
+
 /* Takes back the first `written` bytes of a line that the log had no room for
    whole: they end where its offset stands. */
 static void take_back(int log, ssize_t written)
@@ -96,38 +127,41 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
    cannot be opened: the program's streams must not hang on it. The descriptor
    is the launcher's own, so that the end line goes to the very file the
    program's streams stand on, whatever the program does to its name. Gives
-   why in `why` when the log cannot be made. */
-static int open_log(const char *log_path, const char *&why)
+   in `error` why the log cannot be made, 0 for a FIFO. */
+static int open_log(const char *log_path, int &error)
 {
     int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
     if (log < 0) {
-        why = strerror(errno);
+        error = errno;
         return -1;
     }
     struct stat file;
     int flags = fcntl(log, F_GETFL);
     bool known = fstat(log, &file) == 0 && flags >= 0;
     if (known && S_ISFIFO(file.st_mode)) {
-        why = "it is a FIFO";
+        error = 0;
     } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
         log = own_descriptor(log);
-        why = log < 0 ? strerror(errno) : NULL;
+        error = errno;
         return log;
     } else {
-        why = strerror(errno);
+        error = errno;
     }
     close_quietly(log);
     return -1;
 }
 
-int make_log(const char *log_path)
+int make_log(const char *name, const char *log_path)
 {
-    const char *why = NULL;
-    int log = open_log(log_path, why);
+    int error = 0;
+    int log = open_log(log_path, error);
     if (log < 0) {
-        char message[LOG_PATH_SIZE + REASON_SIZE + 32];
-        say_without_a_log(message, sizeof message, "Could not make the log %s: %s\n", log_path,
-                          why);
+        /* The path, the system's text and the hint, with room. */
+        char message[LOG_PATH_SIZE + 192];
+        bool absolute = error == ENOENT && name[0] == '/';
+        say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n", log_path,
+                          error == 0 ? "it is a FIFO" : strerror(error), absolute ? " " : "",
+                          absolute ? absolute_name_hint : "");
     }
     return log;
 }

@@ -7,6 +7,19 @@
 
 #include <stddef.h>
 
+enum {
+    /* The most bytes that show_bytes writes for one byte: "\xNN". */
+    SHOWN_BYTE_SIZE = 4
+};
+
+/* Writes the `length` bytes at `bytes`, taken from a file whose bytes are
+   untrusted, into `shown`, of SHOWN_BYTE_SIZE * `length` + 1 bytes, as the log
+   shows them: each control byte (below 0x20, and 0x7F) escaped, as "\n",
+   "\t", "\r" or "\xNN", so that it can neither end the line nor reach a
+   terminal; every other byte as it is, so that a UTF-8 path reads as itself.
+   Gives the length written, before its zero. */
+size_t show_bytes(const char *bytes, size_t length, char *shown);
+
 /* Where a line goes: the log, or the launcher's own standard output when the
    log could not be made. */
 struct destination {
@@ -41,9 +54,10 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
 #endif
     ;
 
-/* Makes the program's log at `log_path` and gives the launcher's own
-   descriptor of it, or says why it cannot be made where someone will find it
-   and gives -1; the program is started all the same. */
-int make_log(const char *log_path);
+/* Makes the program's log at `log_path`, for the program that launcher.conf
+   names `name`, and gives the launcher's own descriptor of it, or says why it
+   cannot be made where someone will find it and gives -1; the program is
+   started all the same. */
+int make_log(const char *name, const char *log_path);
 
 #endif

@@ -71,10 +71,15 @@ static const char machine_hint[] = "(it is a program for %s%s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
 static const char kind_hint[] = "(it is a %s program)";
+static const char cut_short_hint[] = "(the file is cut short: %u bytes; copy it again)";
 static const char mark_hint[] = "(the script starts with a byte-order mark; save it without one)";
 static const char no_script_hint[] = "(it has no #! line naming its interpreter)";
+static const char no_interpreter_hint[] = "(its #! line names no interpreter)";
 static const char directory_hint[] = "(it is a directory)";
 static const char not_executable_hint[] = "(it is not marked executable)";
+static const char next_word_hint[] =
+    "(launcher.conf's first word is the name; the next, \"%s\", is not read)";
+static const char windows_line_ends[] = " (the script has Windows line endings)";
 
 static const char warning_start[] = "Warning: %s has Windows line endings; its first line reads \"";
 static const char warning_end[] = "\"\n";
@@ -89,17 +94,34 @@ static void copy_hint(const char *text, char *hint)
     (void)snprintf(hint, HINT_SIZE, "%s", text);
 }
 
-/* An ELF file of another machine is named by what it is for; one of this
-   launcher's machine, by its class or byte order where that is not this
-   launcher's. */
-static void elf_hint(const unsigned char *start, char *hint)
+/* The size of the ELF file open at `program`, whose first bytes `start`
+   holds, when its headers lie past its end; 0 when they do not. */
+static unsigned long cut_short_size(int program, const unsigned char *start)
+{
+    struct stat file;
+    if (fstat(program, &file) != 0 || static_cast<unsigned long>(file.st_size) > OFFSET_LIMIT)
+        return 0;
+    unsigned long size = static_cast<unsigned long>(file.st_size);
+    char interpreter[INTERPRETER_SIZE];
+    unsigned long end = 0;
+    (void)read_elf_loader(program, start, interpreter, end);
+    return end > size ? size : 0;
+}
+
+/* An ELF file cut short is named so, by its size: copied again, it may well
+   run. Another machine's is named by what it is for; one of this launcher's
+   machine, by its class or byte order where that is not this launcher's. */
+static void elf_hint(int program, const unsigned char *start, char *hint)
 {
     bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
     unsigned long machine = field(start + ELF_MACHINE_AT, 2, big);
-    if (OWN_MACHINE == MACHINE_UNKNOWN)
+    unsigned long cut_at = cut_short_size(program, start);
+    if (cut_at > 0) {
+        (void)snprintf(hint, HINT_SIZE, cut_short_hint, static_cast<unsigned>(cut_at));
+    } else if (OWN_MACHINE == MACHINE_UNKNOWN) {
         return;
-    if (machine != OWN_MACHINE) {
+    } else if (machine != OWN_MACHINE) {
         const char *name = other_machine;
         const char *width = "";
         for (int i = 0; i < MACHINE_NAMES; ++i) {
@@ -119,22 +141,26 @@ static void elf_hint(const unsigned char *start, char *hint)
 
 void exec_format_hint(int program, char *hint)
 {
-    unsigned char start[ELF_MACHINE_END];
+    unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
     hint[0] = '\0';
     if (!read_up_to(program, start, sizeof start, length))
         return;
-    /* A file cut short within the ELF magic is an ELF header cut short. */
+    /* A file cut short within the ELF magic is an ELF header cut short, and
+       one cut before its machine tells nothing. */
     if (length > 0 && has_elf_magic(start, length)) {
-        if (length == ELF_MACHINE_END && is_elf_ident(start, length))
-            elf_hint(start, hint);
+        if (length >= ELF_MACHINE_END && is_elf_ident(start, length))
+            elf_hint(program, start, hint);
         return;
     }
     size_t mark = BYTE_ORDER_MARK_LENGTH;
+    const char *line = reinterpret_cast<const char *>(start);
     if (starts_with(start, length, byte_order_mark) && is_script(start + mark, length - mark))
         copy_hint(mark_hint, hint);
     else if (!is_script(start, length))
         copy_hint(no_script_hint, hint);
+    else if (names_no_interpreter(line, length))
+        copy_hint(no_interpreter_hint, hint);
 }
 
 bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launcher_user &user)
@@ -178,18 +204,42 @@ static void permission_hint(const char *program_path, char *hint)
         copy_hint(not_executable_hint, hint);
 }
 
-/* The fact behind the system's text, where the file tells one. */
-static void system_error_hint(const char *program_path, int error, char *hint)
+static bool is_missing(const char *path)
+{
+    struct stat file;
+    return stat(path, &file) != 0 && errno == ENOENT;
+}
+
+/* What the packager may have meant by the name `name` of a missing program:
+   a path from "/", or a name with a blank, whose next word is quoted, its
+   first WORD_QUOTED bytes at most. */
+static void missing_program_hint(const char *name, char *hint)
+{
+    char again[NAME_SIZE], word[NAME_SIZE], shown[SHOWN_BYTE_SIZE * WORD_QUOTED + 1];
+    if (name[0] == '/') {
+        copy_hint(absolute_name_hint, hint);
+    } else if (read_program_name(again, word) == NAME_READ && word[0] != '\0') {
+        word[WORD_QUOTED] = '\0';
+        show_bytes(word, strlen(word), shown);
+        (void)snprintf(hint, HINT_SIZE, next_word_hint, shown);
+    }
+}
+
+/* The fact behind the system's text, where the file, its mode or
+   launcher.conf tells one. */
+static void system_error_hint(const char *program_path, int error, const char *name, char *hint)
 {
     hint[0] = '\0';
     if (error == EACCES) {
         permission_hint(program_path, hint);
-    } else if (error == ENOEXEC) {
+    } else if (error == ENOEXEC || error == EIO) {
         int program = open_regular_file(program_path);
         if (program < 0)
             return;
         exec_format_hint(program, hint);
         close_quietly(program);
+    } else if (error == ENOENT && name != NULL && is_missing(program_path)) {
+        missing_program_hint(name, hint);
     }
 }
 
@@ -204,35 +254,26 @@ static interpreter_kind interpreter_of(const char *program_path, char *interpret
     return kind;
 }
 
-static bool is_missing(const char *path)
-{
-    struct stat file;
-    return stat(path, &file) != 0 && errno == ENOENT;
-}
-
-void failure_reason(const char *program_path, int error, char *reason)
+void failure_reason(const char *program_path, int error, char *reason, const char *name)
 {
     char interpreter[INTERPRETER_SIZE];
     interpreter_kind kind =
         error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
     if (kind == NO_INTERPRETER || !is_missing(interpreter)) {
         char hint[HINT_SIZE];
-        system_error_hint(program_path, error, hint);
+        system_error_hint(program_path, error, name, hint);
         (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
         return;
     }
-    if (kind == ELF_LOADER) {
-        (void)snprintf(reason, REASON_SIZE, "its loader %s is missing", interpreter);
-        return;
-    }
-    /* "#!/bin/sh" saved with Windows line endings asks for "/bin/sh\r". */
+    char shown[SHOWN_BYTE_SIZE * INTERPRETER_SIZE];
     size_t length = strlen(interpreter);
-    bool windows_line_end = interpreter[length - 1] == carriage_return;
-    if (windows_line_end)
-        interpreter[length - 1] = '\0';
-    (void)snprintf(reason, REASON_SIZE, "its interpreter %s%s is missing%s", interpreter,
-                   windows_line_end ? "\\r" : "",
-                   windows_line_end ? " (the script has Windows line endings)" : "");
+    show_bytes(interpreter, length, shown);
+    /* "#!/bin/sh" saved with Windows line endings asks for "/bin/sh\r". */
+    bool windows_line_end =
+        kind == SCRIPT_INTERPRETER && interpreter[length - 1] == carriage_return;
+    (void)snprintf(reason, REASON_SIZE, "its %s %s is missing%s",
+                   kind == ELF_LOADER ? "loader" : "interpreter", shown,
+                   windows_line_end ? windows_line_ends : "");
 }
 
 /* The length of the first line of a script's start: up to its newline or a zero
@@ -257,26 +298,19 @@ static bool fails_for_carriage_return(const char *start, size_t length)
     return interpreter[end - 1] == carriage_return && is_missing(interpreter);
 }
 
-/* The warning for a first line of `line_length` bytes, each carriage return
-   written as "\r". */
+/* The warning for a first line of `line_length` bytes, shown as show_bytes
+   shows them. */
 static size_t write_warning(const char *program_path, const char *line, size_t line_length,
                             char *warning)
 {
     int made = snprintf(warning, WARNING_SIZE, warning_start, program_path);
-    if (made < 0 ||
-        static_cast<size_t>(made) + 2 * line_length + sizeof warning_end > WARNING_SIZE) {
+    if (made < 0 || static_cast<size_t>(made) + SHOWN_BYTE_SIZE * line_length + sizeof warning_end >
+                        WARNING_SIZE) {
         warning[0] = '\0';
         return 0;
     }
     size_t at = static_cast<size_t>(made);
-    for (size_t i = 0; i < line_length; ++i) {
-        if (line[i] == carriage_return) {
-            warning[at++] = '\\';
-            warning[at++] = 'r';
-        } else {
-            warning[at++] = line[i];
-        }
-    }
+    at += show_bytes(line, line_length, warning + at);
     memcpy(warning + at, warning_end, sizeof warning_end);
     return at + sizeof warning_end - 1;
 }

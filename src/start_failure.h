@@ -9,15 +9,21 @@
 #define START_FAILURE_H
 
 #include "launch_settings.h"
+#include "log_lines.h"
 #include "program_interpreter.h"
 
 #include <sys/types.h>
 
 enum {
-    REASON_SIZE = 384, /* the longest reason, with its zero */
-    HINT_SIZE = 80,    /* the longest hint, with its zero */
-    /* The first line as the warning shows it, each byte at most two. */
-    SHOWN_LINE_SIZE = 2 * FIRST_LINE_SIZE,
+    /* The longest hint, with its zero: a word of launcher.conf quoted, each
+       byte shown in at most four. */
+    HINT_SIZE = 96 + SHOWN_BYTE_SIZE * static_cast<int>(WORD_QUOTED),
+    /* The longest reason, with its zero: the longest interpreter shown, each
+       byte in at most four, and the words around it; or the system's text and
+       the longest hint. */
+    REASON_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(INTERPRETER_SIZE) + 80,
+    /* The first line as the warning shows it, each byte in at most four. */
+    SHOWN_LINE_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(FIRST_LINE_SIZE),
     /* The longest warning line: the path, the first line shown, the words
        around them, the newline and the zero. */
     WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
@@ -33,10 +39,13 @@ struct launcher_user {
 };
 
 /* Writes into `hint`, of HINT_SIZE bytes, why the system found the program file
-   open at `program` in no format it runs (ENOEXEC), as a fact in parentheses:
-   the machine, class or byte order an ELF file is for where it is not this
-   launcher's, a byte-order mark before a script's "#!", or a file with neither
-   "#!" nor ELF's magic. Empty where the file tells nothing or cannot be read. */
+   open at `program` in no format it runs (ENOEXEC), or could not read the
+   headers it needs (EIO), as a fact in parentheses: an ELF file cut short
+   before the end of its headers (read_elf_loader), by its size; the machine,
+   class or byte order an ELF file is for where it is not this launcher's; a
+   byte-order mark before a script's "#!", a "#!" line that names no
+   interpreter, or a file with neither "#!" nor ELF's magic. Empty where the
+   file tells nothing or cannot be read. */
 void exec_format_hint(int program, char *hint);
 
 /* Whether the bits of `mode` that the system applies to `user` for a file of
@@ -50,15 +59,19 @@ bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launc
    could not be started when the system refused it with `error`: the system's
    text for the error, a blank and the fact behind it where one is known, or,
    where the file exists but its interpreter does not, which interpreter is
-   missing. */
-void failure_reason(const char *program_path, int error, char *reason);
+   missing, shown as show_bytes shows it. Where the program is missing and
+   `name`, the name launcher.conf gave, is not NULL, the fact is what the
+   packager may have meant: a path from "/", or a name with a blank (the word
+   after the name, read again from launcher.conf in the current directory). */
+void failure_reason(const char *program_path, int error, char *reason, const char *name = NULL);
 
 /* Writes into `warning`, of WARNING_SIZE bytes, a line warning that the script
    at `program_path` has Windows line endings, when its "#!" line ends in a
    carriage return within the first 256 bytes and yet its interpreter may start
    (the interpreter has arguments, or its name with the carriage return exists):
-   the interpreter would then meet the carriage return. Gives the line's length,
-   its newline included, or 0 and an empty text for no warning. */
+   the interpreter would then meet the carriage return. The line is shown as
+   show_bytes shows it. Gives the line's length, its newline included, or 0 and
+   an empty text for no warning. */
 size_t windows_line_end_warning(const char *program_path, char *warning);
 
 #endif

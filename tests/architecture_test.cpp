@@ -194,7 +194,7 @@ TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
         const char *machine;
         int architecture;
     } cases[] = {
-        {"armv4l", 1},
+        {"armv4l", 1}, // ARMv4 or, on Linux 2.4 and for the ARM740T, ARMv4T
         {"armv4tl", 2},
         {"armv5tl", 3},
         {"armv5tel", 4},
@@ -221,15 +221,81 @@ TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
         EXPECT_EQ(processor_architecture(c.machine), c.architecture) << c.machine;
 }
 
+// uname's release of a kernel that takes only the old ABI's system calls:
+// every one before 2.6.16, Linux 2.4's own texts among them.
+TEST(TakesOnlyOldAbi, IsEveryReleaseBefore2616)
+{
+    const struct {
+        const char *release;
+        bool old_only;
+    } cases[] = {
+        {"2.4.20", true},     {"2.4.26-gp2x", true},     {"2.4.18-rmk7-pxa1", true},
+        {"2.4.27-mx1", true}, {"2.2.19", true},          {"2.0.38", true},
+        {"1.2.13", true},     {"2.5.75", true},          {"2.6.15", true},
+        {"2.6.9-rc1", true},  {"2.6.15.7", true},        {"2.6.16", false},
+        {"2.6.16.62", false}, {"2.6.39", false},         {"2.6.150", false},
+        {"3.2.0", false},     {"6.1.0-13-armmp", false}, {"10.4.0", false},
+        {"2.4", false},       {"2.4.", false},           {"2.4.x", false},
+        {"2..4.20", false},   {"2.4.2000", false},       {"0002.4.20", false},
+        {"v2.4.20", false},   {" 2.4.20", false},        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(takes_only_old_abi(c.release), c.old_only) << c.release;
+}
+
+const uint32_t eabi5 = 0x05000000, eabi4_soft_float = 0x04000200;
+
+TEST(ProgramAbi, IsWhatTheHeadersFlagsSay)
+{
+    const struct {
+        const char *what;
+        std::string file;
+        arm_abi abi;
+    } cases[] = {
+        {"EABI 5", elf::arm_program({.flags = eabi5 | 0x200}), ABI_EABI},
+        {"EABI 4", elf::arm_program({.flags = eabi4_soft_float}), ABI_EABI},
+        {"EABI 5, big-endian", elf::arm_program({.big = true, .flags = eabi5}), ABI_EABI},
+        {"an unknown EABI version", elf::arm_program({.flags = 0xff000000}), ABI_EABI},
+        {"the old ABI", elf::arm_program({}), ABI_OLD},
+        {"the old ABI, soft float", elf::arm_program({.flags = 0x200}), ABI_OLD},
+        {"the old ABI's flags below the top byte", elf::arm_program({.flags = 0x00ffffff}),
+         ABI_OLD},
+        {"another machine", elf::arm_program({.machine = elf::x86, .flags = eabi5}), ABI_UNKNOWN},
+        {"a 64-bit file", elf::header(elf::aarch64, true), ABI_UNKNOWN},
+        {"cut short before its flags", elf::arm_program({.flags = eabi5}).substr(0, 38),
+         ABI_UNKNOWN},
+        {"cut short within its header", elf::arm_program({.flags = eabi5}).substr(0, 51),
+         ABI_UNKNOWN},
+        {"a script", "#!/bin/sh\n" + std::string(60, '\n'), ABI_UNKNOWN},
+        {"an empty file", "", ABI_UNKNOWN},
+    };
+    for (const auto &c : cases) {
+        int file = file_holding(c.file);
+        EXPECT_EQ(program_abi(file), c.abi) << c.what;
+        close(file);
+    }
+}
+
 struct FactCase {
     const char *machine;
     std::string file;
     std::string fact;
+    const char *release = "6.1.0";
 };
 
 void PrintTo(const FactCase &c, std::ostream *os)
 {
-    *os << c.machine << ", " << c.fact;
+    *os << c.machine << ", " << c.release << ", " << c.fact;
+}
+
+const std::string abi_fact = "it is an EABI program, and this kernel takes only the old ABI";
+
+// An EABI program built with `file_attributes`.
+std::string eabi_built_with(const std::string &file_attributes)
+{
+    return elf::arm_program(
+        {.sections = {{elf::arm_attributes_type, elf::attributes(file_attributes)}},
+         .flags = eabi5 | 0x200});
 }
 
 const FactCase fact_cases[] = {
@@ -237,8 +303,15 @@ const FactCase fact_cases[] = {
     {"armv5tejl", built_with(armv7), "it is built for ARMv7, and this processor is ARMv5TEJ"},
     {"armv8l", built_with(text("\x06\x16")),
      "it is built for ARMv9-A, and this processor is ARMv8-A"},
+    // Linux 2.4 names the GP2X's ARM920T so: it may be ARMv4T.
+    {"armv4l", built_with(armv5te),
+     "it is built for ARMv5TE, and this processor is ARMv4 or ARMv4T"},
     {"armv4l", built_with(text("\x06\x15")),
-     "it is built for ARMv8.1-M.mainline, and this processor is ARMv4"},
+     "it is built for ARMv8.1-M.mainline, and this processor is ARMv4 or ARMv4T"},
+    {"armv4l", built_with(text("\x06\x03")),
+     "it is built for ARMv5T, and this processor is ARMv4 or ARMv4T"},
+    {"armv4l", built_with(armv4t), ""},
+    {"armv4l", built_with(text("\x06\x01")), ""},
     {"armv4tl", built_with(armv4t), ""},
     {"armv5tel", built_with(armv4t), ""},
     {"armv4tl", built_with(text("\x06\x00")), ""},
@@ -247,17 +320,29 @@ const FactCase fact_cases[] = {
     {"armv4tl", "#!/bin/sh\n", ""},
     {"x86_64", built_with(armv7), ""},
     {"armv4t", built_with(armv7), ""},
+    // An EABI program on a kernel that takes only the old ABI: that alone is told.
+    {"armv4l", eabi_built_with(armv5te), abi_fact, "2.4.26-gp2x"},
+    {"armv4l", eabi_built_with(armv4t), abi_fact, "2.4.20"},
+    {"armv4tl", eabi_built_with(armv4t), abi_fact, "2.6.15"},
+    {"armv4l", elf::arm_program({.flags = eabi5}), abi_fact, "2.4.18-rmk7-pxa1"},
+    {"armv4l", built_with(armv5te),
+     "it is built for ARMv5TE, and this processor is ARMv4 or ARMv4T", "2.4.20"},
+    {"armv4l", built_with(armv4t), "", "2.4.20"},
+    {"armv4tl", eabi_built_with(armv5te), "it is built for ARMv5TE, and this processor is ARMv4T",
+     "2.6.16"},
+    {"armv4tl", eabi_built_with(armv4t), "", "6.1.0-13-armmp"},
+    {"armv4tl", eabi_built_with(armv4t), "", "2.4"},
 };
 
 class ArchitectureFact : public testing::TestWithParam<FactCase> {};
 
-TEST_P(ArchitectureFact, ComparesTheProgramWithTheProcessor)
+TEST_P(ArchitectureFact, ComparesTheProgramWithTheProcessorAndTheKernel)
 {
     const FactCase &c = GetParam();
     int file = file_holding(c.file);
     char fact[FACT_SIZE + 1];
     std::memset(fact, '#', sizeof fact);
-    EXPECT_EQ(architecture_fact(c.machine, file, fact), !c.fact.empty());
+    EXPECT_EQ(architecture_fact(c.machine, c.release, file, fact), !c.fact.empty());
     EXPECT_EQ(std::string(fact), c.fact);
     EXPECT_EQ(fact[FACT_SIZE], '#') << "written past the buffer";
     close(file);
@@ -278,7 +363,7 @@ TEST(IllegalInstructionFact, IsNothingOnAnotherProcessor)
     char fact[FACT_SIZE];
     EXPECT_FALSE(illegal_instruction_fact(link.c_str(), fact));
     EXPECT_STREQ(fact, "");
-    ASSERT_TRUE(architecture_fact("armv4tl", file, fact)) << "the file itself tells";
+    ASSERT_TRUE(architecture_fact("armv4tl", "6.1.0", file, fact)) << "the file itself tells";
     close(file);
 }
 

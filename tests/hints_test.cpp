@@ -25,11 +25,17 @@ namespace {
 
 const std::string mark_hint = "(the script starts with a byte-order mark; save it without one)";
 const std::string no_script_hint = "(it has no #! line naming its interpreter)";
+const std::string no_interpreter_hint = "(its #! line names no interpreter)";
 const std::string byte_order_mark = "\xEF\xBB\xBF";
 
 std::string program_for(const char *name)
 {
     return std::string("(it is a program for ") + name + ")";
+}
+
+std::string cut_short(size_t size)
+{
+    return "(the file is cut short: " + std::to_string(size) + " bytes; copy it again)";
 }
 
 // A file open for reading that holds `bytes`.
@@ -79,8 +85,11 @@ const HintCase exec_format_cases[] = {
     {"this machine, big-endian", elf::header(elf::x86_64, true, true),
      "(it is a big-endian program)"},
     {"this machine, class and byte order", elf::header(elf::x86_64, true), ""},
-    {"only the ELF header's first 20 bytes", elf::header(elf::arm).substr(0, 20),
-     program_for("32-bit ARM")},
+    {"only the ELF header's first 20 bytes", elf::header(elf::arm).substr(0, 20), cut_short(20)},
+    {"an ELF header cut at 40 bytes", elf::header(elf::arm).substr(0, 40), cut_short(40)},
+    {"a 64-bit ELF header cut at 63 bytes", elf::header(elf::x86_64, true).substr(0, 63),
+     cut_short(63)},
+    {"a whole ELF header of another machine", elf::header(elf::arm), program_for("32-bit ARM")},
     {"an ELF header cut before the end of e_machine", elf::header(elf::arm).substr(0, 19), ""},
     {"only the ident", elf::header(elf::arm).substr(0, 16), ""},
     {"only part of the magic",
@@ -100,7 +109,15 @@ const HintCase exec_format_cases[] = {
     {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\necho hi\n", mark_hint},
     {"a byte-order mark and text", byte_order_mark + "echo hi\n", no_script_hint},
     {"a script", "#!/bin/sh\necho hi\n", ""},
-    {"just #!", "#!", ""},
+    {"just #!", "#!", no_interpreter_hint},
+    {"#! and a newline", "#!\necho hi\n", no_interpreter_hint},
+    {"#! and blanks", "#! \t \necho hi\n", no_interpreter_hint},
+    {"#! and a zero byte", std::string("#! \0/bin/sh\n", 12), no_interpreter_hint},
+    {"#! and blanks to the end of the file", "#!   ", no_interpreter_hint},
+    {"#! and blanks to the end of a full read", "#!" + std::string(254, ' ') + "/bin/sh\n", ""},
+    {"#! and blanks to 255 bytes, then a newline", "#!" + std::string(253, ' ') + "\n",
+     no_interpreter_hint},
+    {"#! and a carriage return", "#!\r\n", ""},
     {"text", "echo hi\n", no_script_hint},
     {"a blank before #!", " #!/bin/sh\n", no_script_hint},
     {"an empty file", "", no_script_hint},
@@ -310,6 +327,11 @@ const WarningCase warning_cases[] = {
      std::nullopt},
     {"a file of 255 bytes without a newline", "#!/bin/sh -e " + std::string(241, 'x') + "\r",
      "#!/bin/sh -e " + std::string(241, 'x') + R"(\r)"},
+    // Every byte below 0x20, and 0x7F, is shown escaped, so that the log keeps one
+    // line for each message and no terminal meets its control bytes.
+    {"a tab before the argument", "#!/bin/sh\t-e\r\n", R"(#!/bin/sh\t-e\r)"},
+    {"an escape sequence", "#!/bin/sh -e \x1b[2J\x7f\x01\r\n", R"(#!/bin/sh -e \x1b[2J\x7f\x01\r)"},
+    {"UTF-8 as it is", "#!/bin/sh -e caf\xc3\xa9\xff\r\n", "#!/bin/sh -e caf\xc3\xa9\xff\\r"},
 };
 
 class WindowsLineEndWarning : public testing::TestWithParam<WarningCase> {
@@ -366,6 +388,21 @@ TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndLine)
     EXPECT_EQ(warning_for(path), "Warning: " + path +
                                      " has Windows line endings; its first line reads \"" + shown +
                                      "\"\n");
+}
+
+// Each control byte takes four bytes to show: a line of 255 of them still fits.
+TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndALineOfControlBytes)
+{
+    std::string where = directory_of(root, PROGRAM_PATH_SIZE - 1 - 2); // and "/s"
+    std::string path = where + "/s";
+    std::string line = "#!/bin/sh " + std::string(244, '\x01') + "\r"; // 255 bytes
+    std::ofstream(path, std::ios::binary) << line + "\n";
+    std::string shown = "#!/bin/sh ";
+    for (int i = 0; i < 244; ++i)
+        shown += "\\x01";
+    EXPECT_EQ(warning_for(path), "Warning: " + path +
+                                     " has Windows line endings; its first line reads \"" + shown +
+                                     "\\r\"\n");
 }
 
 TEST_F(WindowsLineEndWarning, IsNothingForWhatCannotBeRead)

@@ -194,6 +194,32 @@ void probe_with_loader(const std::string &path, const std::string &loader)
     executable_file(path, elf);
 }
 
+// Where the probe's PT_INTERP path lies in its file.
+size_t probe_loader_offset()
+{
+    std::string elf = read_file(setting("PROBE"));
+    Elf64_Ehdr header;
+    if (elf.size() < sizeof header) {
+        ADD_FAILURE() << "no probe to read";
+        return 0;
+    }
+    std::memcpy(&header, elf.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_INTERP)
+            return segment.p_offset;
+    }
+    ADD_FAILURE() << "the probe has no PT_INTERP";
+    return 0;
+}
+
+// A copy of the probe cut short after `size` bytes, as a card pulled out too early leaves it.
+void probe_cut_at(const std::string &path, size_t size)
+{
+    executable_file(path, read_file(setting("PROBE")).substr(0, size));
+}
+
 // With "#!" before it and a carriage return and a newline after it, it fills
 // the 256 bytes of a script's first line that the launcher reads.
 const std::string longest_interpreter = "/" + std::string(251, 'w');
@@ -295,6 +321,25 @@ INSTANTIATE_TEST_SUITE_P(
                         executable_file(program, elf::header(elf::aarch64, true).substr(0, 19));
                     },
                     "Exec format error"},
+        FailedStart{"a_copy_cut_short_in_its_program_headers",
+                    [](const std::string &program) { probe_cut_at(program, 100); },
+                    "Exec format error (the file is cut short: 100 bytes; copy it again)"},
+        FailedStart{"a_copy_cut_short_in_its_elf_header",
+                    [](const std::string &program) { probe_cut_at(program, 40); },
+                    "Exec format error (the file is cut short: 40 bytes; copy it again)"},
+        FailedStart{
+            "a_script_whose_first_line_names_no_interpreter",
+            [](const std::string &program) { executable_file(program, "#!\necho never\n"); },
+            "Exec format error (its #! line names no interpreter)"},
+        FailedStart{
+            "an_elf_whose_loader_would_forge_a_line",
+            [](const std::string &program) { probe_with_loader(program, "/no/ld\nFAILED !"); },
+            "its loader /no/ld\\nFAILED ! is missing", true},
+        FailedStart{"a_script_whose_interpreter_holds_an_escape",
+                    [](const std::string &program) {
+                        executable_file(program, "#!/no/\x1b[2Jsh\necho never\n");
+                    },
+                    "its interpreter /no/\\x1b[2Jsh is missing", true},
         FailedStart{"a_script_with_a_byte_order_mark",
                     [](const std::string &program) {
                         executable_file(program, "\xEF\xBB\xBF#!/bin/sh\necho never\n");
@@ -333,6 +378,24 @@ INSTANTIATE_TEST_SUITE_P(
                     .refused_late = true,
                     .directory_length = 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
+
+// Cut within the path that PT_INTERP names, the file is refused with EIO, and
+// the reason says the same.
+TEST_F(Launcher, SaysThatACopyCutShortInItsLoadersPathIsCutShort)
+{
+    if (!setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+        GTEST_SKIP() << "the runner cannot go on after such a failed start";
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    size_t size = probe_loader_offset() + 5;
+    probe_cut_at(program, size);
+    Outcome r = run();
+
+    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                         ": Input/output error (the file is cut short: " + std::to_string(size) +
+                         " bytes; copy it again)\n");
+    EXPECT_EQ(r.out, menu_report());
+}
 
 // A "#!" line that ends in a carriage return but still starts its interpreter:
 // the interpreter then fails in its own words, which the log prefaces with what
@@ -618,18 +681,56 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
         {"nodir/demo", "nodir/demo_launcher.log"},
         {"/mnt/sd/game/game", ".//mnt/sd/game/game_launcher.log"},
     };
+    const char *absolute = " (the name in launcher.conf is a file of this directory, not a path)";
     for (const auto &c : cases) {
         write_conf(c.name);
         Outcome r = run();
 
-        std::string why =
-            std::string("Could not make the log ") + c.log_path + ": No such file or directory\n";
+        const char *hint = c.name[0] == '/' ? absolute : "";
+        std::string why = std::string("Could not make the log ") + c.log_path +
+                          ": No such file or directory" + hint + "\n";
         std::string program = dir + "/" + c.name;
         EXPECT_EQ(read_file(dir + "/launcher.log"), why) << c.name;
         std::string failed = banner(program) + "FAILED !\nCould not start " + program +
-                             ": No such file or directory\n";
+                             ": No such file or directory" + hint + "\n";
         EXPECT_EQ(r.out, why + failed + menu_report()) << c.name;
     }
+}
+
+// A name written with a blank in it, as a packager may: only its first word is
+// the name, and when no such file exists, the log quotes the next word.
+TEST_F(Launcher, QuotesTheWordAfterTheNameOfAMissingProgram)
+{
+    const struct {
+        std::string conf, hint;
+    } cases[] = {
+        {"demo game\n",
+         " (launcher.conf's first word is the name; the next, \"game\", is not read)"},
+        {"\xEF\xBB\xBF demo\tbig game\r\n",
+         " (launcher.conf's first word is the name; the next, \"big\", is not read)"},
+        {"demo " + std::string(40, 'x'), " (launcher.conf's first word is the name; the next, \"" +
+                                             std::string(32, 'x') + "\", is not read)"},
+        {"demo \x1b[2J",
+         " (launcher.conf's first word is the name; the next, \"\\x1b[2J\", is not read)"},
+        {"demo\n", ""},
+        {"demo   \n\n", ""},
+    };
+    std::string program = dir + "/demo";
+    for (const auto &c : cases) {
+        write_conf(c.conf);
+        Outcome r = run();
+
+        EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                             ": No such file or directory" + c.hint + "\n")
+            << c.conf;
+        EXPECT_EQ(r.out, menu_report());
+    }
+    // Where the name is a program, the words after it change nothing.
+    install_probe("demo");
+    write_conf("demo game\n");
+    Outcome r = run();
+    EXPECT_EQ(log(), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
 }
 
 // launcher.log tells only of a run that left no program log: the newest log tells.
@@ -670,7 +771,8 @@ TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
         std::string program = where + "/demo";
         EXPECT_EQ(read_file(where + "/demo_launcher.log"),
                   "Program path is longer than 99 bytes: " + program + " is " +
-                      std::to_string(program.size()) + " bytes\nFAILED !\n")
+                      std::to_string(program.size()) +
+                      " bytes; move the game to a shorter path\nFAILED !\n")
             << length;
         EXPECT_EQ(r.out, menu_report());
     }

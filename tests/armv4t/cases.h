@@ -91,6 +91,9 @@ static const struct test_case test_cases[] = {
      BOOT_CASES},
     /* An illegal instruction of a program built for this processor. */
     {"illegal", "illegal\n", "illegal", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    /* A program of EABI whose code is ARMv4T: an old-ABI kernel finds no call
+       in its first swi. */
+    {"eabi-v4t", "eabi-v4t\n", "eabi-v4t", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* A name whose directory does not exist: no program log can be made. */
     {"no-log", "nodir/saver\n", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* The launcher whose calls carry their number in r7 alone: an old-ABI

@@ -209,6 +209,20 @@ void expect_old_abi_refuses_r7_alone(const OnCard &on)
                       {setting("SAVE_NAME"), std::nullopt}});
 }
 
+// An EABI program whose code is ARMv4T: the old-ABI kernel takes its first
+// swi's immediate, 0, as no call and ends it with SIGILL before it writes; the
+// other two take r7 and run it. The oabi kernel's release (6.1) tells nothing
+// of its ABI, so the end line holds no fact.
+void expect_old_abi_refuses_eabi(const OnCard &on)
+{
+    std::string log = banner(on.path_of("eabi-v4t"));
+    if (on.kernel == "oabi")
+        log += signal_line(4, "Illegal instruction");
+    else
+        log += "eabi: running\n" + exit_line(0);
+    expect_program_log(on, "eabi-v4t", log);
+}
+
 // What the stand-in menu reported on the console, its prefix kept.
 std::string console_menu_report(const std::string &console)
 {
@@ -312,7 +326,7 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
          ASSERT_EQ(on.path_of(LONG_NAME).size(), 100u) << "the fixture's path is off";
          expect_program_log(on, LONG_NAME,
                             "Program path is longer than 99 bytes: " + on.path_of(LONG_NAME) +
-                                " is 100 bytes\nFAILED !\n");
+                                " is 100 bytes; move the game to a shorter path\nFAILED !\n");
      }},
     {"empty-conf",
      [](const OnCard &on) {
@@ -351,6 +365,7 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
      }},
     {"meter", expect_memory_within_budget},
     {"r7-only", expect_old_abi_refuses_r7_alone},
+    {"eabi-v4t", expect_old_abi_refuses_eabi},
     {"power-cut", expect_saved_before_the_cut},
 };
 
