@@ -10,6 +10,11 @@ enum {
     NO_ARCHITECTURE = -1
 };
 
+/* Whether a program that ended with `status`, as wait gives it, may owe its end
+   to the architecture it is built for: only an illegal instruction does, and
+   only then is its file read for the fact. */
+bool ended_by_illegal_instruction(int status);
+
 /* The ARM architecture, numbered as Tag_CPU_arch numbers it, that the kernel's
    machine name gives ("armv4tl" is ARMv4T, 2): "arm", the architecture and "l"
    or "b" for the byte order. NO_ARCHITECTURE for any other name. */
