@@ -239,6 +239,10 @@ TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
     if (c.effective_user != 0) {
         if (geteuid() != 0)
             GTEST_SKIP() << "only root can set its real and effective users apart";
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "the sanitizers can neither read their settings nor check for leaks in a "
+                        "process whose users differ";
+#endif
         options.last_step = [user = c.effective_user] { return setresuid(0, user, 0) == 0; };
         if (!granted(effective_user_reaches_the_build(c.effective_user)))
             GTEST_SKIP() << "user " << c.effective_user << " cannot reach the build";

@@ -237,6 +237,9 @@ TEST_F(Faults, WithoutProcTheProgramSimplyStarts)
         GTEST_SKIP() << "the runner cannot start without /proc";
     if (!granted(without_proc))
         GTEST_SKIP() << "this system refuses root a mount namespace of its own";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers in the probe and the menu read their own files in /proc";
+#endif
     Outcome r = run({.last_step = without_proc});
 
     // The probe and the menu read their descriptors in /proc.
@@ -267,6 +270,11 @@ std::function<bool()> launcher_among_ancestors_at(int place)
     };
 }
 
+// A sanitized build's leak check reads /proc/PID of its own process, which a
+// made-up /proc lacks for the processes started after it was made.
+const std::map<std::string, std::optional<std::string>> no_leak_check = {
+    {"ASAN_OPTIONS", "detect_leaks=0"}};
+
 // The walk up its ancestors is bounded: the 64th is looked at, the 65th no more.
 TEST_F(Faults, LooksForItselfAmong64AncestorsAndNoFurther)
 {
@@ -274,12 +282,12 @@ TEST_F(Faults, LooksForItselfAmong64AncestorsAndNoFurther)
         GTEST_SKIP() << "only root can mount a /proc of the launcher's own";
     if (!granted(launcher_among_ancestors_at(64)))
         GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
-    Outcome r = run({.env = {{"PROBE_MARK", mark}}, .last_step = launcher_among_ancestors_at(64)});
+    Outcome r = run({.env = no_leak_check, .last_step = launcher_among_ancestors_at(64)});
     EXPECT_EQ(r.out, "Launcher started under itself: nothing is started\n") << "the 64th";
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(fs::exists(dir + "/demo_launcher.log"));
 
-    r = run({.last_step = launcher_among_ancestors_at(65)});
+    r = run({.env = no_leak_check, .last_step = launcher_among_ancestors_at(65)});
     EXPECT_EQ(log(), probe_log(program, dir)) << "the 65th";
     EXPECT_EQ(r.out, menu_report());
     EXPECT_EQ(r.status, 0);
@@ -318,7 +326,7 @@ TEST_F(Faults, AFileOfAnotherFileSystemWithTheLaunchersInodeNumberIsNotTheLaunch
 
     fs::remove(program);
     install_probe("demo");
-    r = run({.last_step = twin_above}, launcher);
+    r = run({.env = no_leak_check, .last_step = twin_above}, launcher);
     EXPECT_EQ(log(), probe_log(program, dir)) << "the parent's file";
     EXPECT_EQ(r.out, menu_report()) << "the parent's file";
 }
