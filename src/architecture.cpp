@@ -2,9 +2,11 @@
 #include "file_reads.h"
 #include "system_calls.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 enum {
@@ -103,6 +105,11 @@ static bool names_architecture(const char *core, size_t length, const char *name
             return false;
     return name[length] == '\0' ||
            strncmp(name + length, application_profile, sizeof application_profile) == 0;
+}
+
+bool ended_by_illegal_instruction(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGILL;
 }
 
 int processor_architecture(const char *machine)

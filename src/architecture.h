@@ -14,6 +14,11 @@ enum {
 
 enum arm_abi { ABI_UNKNOWN, ABI_OLD, ABI_EABI };
 
+/* Whether a program that ended with `status`, as wait gives it, may owe its end
+   to the architecture it is built for: only an illegal instruction does, and
+   only then is its file read for the fact. */
+bool ended_by_illegal_instruction(int status);
+
 /* The ARM architecture, numbered as Tag_CPU_arch numbers it, that the kernel's
    machine name spells: "arm", the architecture and "l" or "b" for the byte
    order. NO_ARCHITECTURE for any other name. Linux 2.6 and later name most

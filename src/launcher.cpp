@@ -212,7 +212,7 @@ static void say_end_line(int log, const char *name, int status)
     int number = WTERMSIG(status);
     if (!WIFSIGNALED(status))
         say(to, line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
-    else if (number == SIGILL && illegal_instruction_cause(name, fact))
+    else if (ended_by_illegal_instruction(status) && illegal_instruction_cause(name, fact))
         say(to, line, sizeof line, "Program ended by signal %d (%s); %s\n", number,
             strsignal(number), fact);
     else

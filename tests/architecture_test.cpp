@@ -5,8 +5,10 @@
 #include "elf_headers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -155,6 +157,16 @@ const ProgramCase program_cases[] = {
      with_section("A" + part(aeabi + text("\x01\x40\0\0\0\x06\x04"))), NO_ARCHITECTURE},
     {"the file's attributes shorter than their tag and size",
      with_section("A" + part(aeabi + text("\x01\x04\0\0\0\x06\x04"))), NO_ARCHITECTURE},
+    // A size that leaves out the size's own last byte: taken as it stands, the
+    // bytes from there would read as a part of tag 0, then the file's part.
+    {"a section's attributes shorter than their tag and size",
+     with_section("A" +
+                  part(aeabi + text("\x02\x04\0\0\0\x05\0\0\0") + text("\x01\x07\0\0\0\x06\x04"))),
+     NO_ARCHITECTURE},
+    // Taken as it stands, it would be read again and again.
+    {"a section's attributes of size 0",
+     with_section("A" + part(aeabi + text("\x02\0\0\0\0") + text("\x01\x07\0\0\0\x06\x04"))),
+     NO_ARCHITECTURE},
     {"no Tag_CPU_arch", built_with(gcc_attributes), NO_ARCHITECTURE},
     {"Tag_CPU_arch after its place", built_with(gcc_attributes + "\x06\x03"), 3},
     {"Tag_CPU_raw_name, a text", built_with(text("\x04x\x06\x0a\0\x06\x04")), 4},
@@ -165,6 +177,11 @@ const ProgramCase program_cases[] = {
     {"an even tag past 32, a number", built_with(text("\x22\x01\x06\x04")), 4},
     {"a tag of two bytes", built_with(text("\x86\x00\x04")), 4},
     {"a value of two bytes", built_with(text("\x06\x84\x00")), 4},
+    // Seven bits a byte, the lowest first.
+    {"a value of two bytes with a high group", built_with(text("\x06\x84\x01")), 132},
+    {"a value of three bytes", built_with(text("\x06\x81\x82\x03")), 1 + (2 << 7) + (3 << 14)},
+    {"a value of four bytes, every bit set", built_with(text("\x06\xff\xff\xff\x7f")),
+     (1 << 28) - 1},
     {"a tag of four bytes", built_with(text("\x86\x80\x80\x00\x04")), 4},
     {"a tag of five bytes", built_with(text("\x86\x80\x80\x80\x00\x04")), NO_ARCHITECTURE},
     {"a value of five bytes", built_with(text("\x06\x84\x80\x80\x80\x00")), NO_ARCHITECTURE},
@@ -274,6 +291,31 @@ TEST(ProgramAbi, IsWhatTheHeadersFlagsSay)
         EXPECT_EQ(program_abi(file), c.abi) << c.what;
         close(file);
     }
+}
+
+// Only an illegal instruction may owe itself to the program's architecture: a
+// program for a newer one that ends otherwise gets the plain line.
+TEST(EndedByIllegalInstruction, IsTheEndBySignal4Alone)
+{
+    const struct {
+        const char *what;
+        int status;
+        bool illegal;
+    } cases[] = {
+        {"signal 4", SIGILL, true},
+        {"signal 4, its core dumped", SIGILL | WCOREFLAG, true},
+        {"a segmentation fault", SIGSEGV, false},
+        {"a bus error", SIGBUS, false},
+        {"a floating point exception", SIGFPE, false},
+        {"a trap", SIGTRAP, false},
+        {"an abort", SIGABRT, false},
+        {"exit status 4", W_EXITCODE(4, 0), false},
+        {"exit status 132, as a shell ends after its child's SIGILL", W_EXITCODE(128 + SIGILL, 0),
+         false},
+        {"stopped by signal 4", W_STOPCODE(SIGILL), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ended_by_illegal_instruction(c.status), c.illegal) << c.what;
 }
 
 struct FactCase {

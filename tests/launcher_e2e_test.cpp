@@ -1,6 +1,7 @@
 // The launcher's behaviour on the road of one run and its usual failures.
 #include "elf_headers.h"
 #include "launcher_run.h"
+#include "root_steps.h"
 
 #include <elf.h>
 
@@ -169,6 +170,9 @@ struct FailedStart {
     const char *emulator = nullptr;
     bool unprivileged = false;   // a case only for a user other than root
     size_t directory_length = 0; // of the directory the launcher starts in; 0: the usual one
+    // Run by root as its real user and this one as its effective user, who owns
+    // the program; 0: as the tests run.
+    uid_t effective_user = 0;
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -226,6 +230,27 @@ const std::string longest_interpreter = "/" + std::string(251, 'w');
 
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
 
+// Whether `user`, as the effective user of a process whose real user is root,
+// may execute the launcher, its runner and the menu.
+std::function<bool()> effective_user_reaches_the_build(uid_t user)
+{
+    return [user] {
+        std::istringstream runner(setting("LAUNCHER_RUNNER"));
+        std::string first;
+        runner >> first;
+        std::vector<std::string> needed = {setting("LAUNCHER"),
+                                           setting("STANDIN_MENU_DIR") + "/gp2xmenu"};
+        if (!first.empty())
+            needed.push_back(first);
+        if (setresuid(0, user, 0) != 0)
+            return false;
+        for (const std::string &file : needed)
+            if (faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) != 0)
+                return false;
+        return true;
+    };
+}
+
 // Whether this machine has an emulator registered to run the files that the
 // binfmt_misc entry `name` matches.
 bool emulates(const char *name)
@@ -242,11 +267,30 @@ TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
         GTEST_SKIP() << "this machine runs such a program through " << c.emulator;
     if (c.unprivileged && geteuid() == 0)
         GTEST_SKIP() << "root may execute it; the suite's unprivileged run covers it";
+    RunOptions options;
+    if (c.effective_user != 0) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can set its real and effective users apart";
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "the sanitizers can neither read their settings nor check for leaks in a "
+                        "process whose users differ";
+#endif
+        options.last_step = [user = c.effective_user] { return setresuid(0, user, 0) == 0; };
+        if (!granted(effective_user_reaches_the_build(c.effective_user)))
+            GTEST_SKIP() << "user " << c.effective_user << " cannot reach the build";
+    }
     std::string where = c.directory_length == 0 ? dir : directory_of(root, c.directory_length);
     write_file(where + "/launcher.conf", "demo");
     std::string program = where + "/demo";
     c.prepare(program);
-    Outcome r = run_in(where, {});
+    if (c.effective_user != 0) {
+        ASSERT_EQ(chown(program.c_str(), c.effective_user, c.effective_user), 0);
+        // The effective user makes the log and looks the program up by its path.
+        fs::permissions(where, fs::perms::all);
+        fs::permissions(root, fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add);
+    }
+    Outcome r = run_in(where, options);
 
     bool arm = setting("LAUNCHER_MACHINE") == "arm" && c.arm_launcher_reason;
     EXPECT_EQ(read_file(where + "/demo_launcher.log"),
@@ -276,6 +320,18 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .reason = "Permission denied (it is not marked executable)",
                     .unprivileged = true},
+        // The system checks the mode for the effective user, who here owns the
+        // file, not for the real one, root, who could run it.
+        FailedStart{.what = "not_executable_by_its_owner_the_effective_user",
+                    .prepare =
+                        [](const std::string &program) {
+                            fs::copy_file(setting("PROBE"), program);
+                            fs::permissions(program, fs::perms::owner_read |
+                                                         fs::perms::owner_write |
+                                                         fs::perms::group_all);
+                        },
+                    .reason = "Permission denied (it is not marked executable)",
+                    .effective_user = 1000},
         FailedStart{"a_directory",
                     [](const std::string &program) { fs::create_directory(program); },
                     "Permission denied (it is a directory)"},
@@ -464,6 +520,26 @@ INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// A copy its user may run but not read: /proc/self/exe cannot be opened there,
+// so the launcher looks it up, and still knows its own file.
+TEST_F(Launcher, NeverStartsACopyOfItselfThatItsUserMayRunButNotRead)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    std::string self = install_launcher_as("launcher.gpe");
+    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    write_conf("launcher.gpe");
+    // Should it start itself, it would do so until no process can be made.
+    Outcome r = run({.process_limit = 16}, self);
+
+    EXPECT_EQ(log("launcher.gpe"), banner(self) + "FAILED !\nCould not start " + self +
+                                       ": it is this launcher itself\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
 
 // The entries of the launcher's environment that the program gets too, in their order.
 std::vector<std::string> kept_entries(std::vector<std::string> received)
@@ -776,6 +852,24 @@ TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
             << length;
         EXPECT_EQ(r.out, menu_report());
     }
+}
+
+// The longest path message, over 4 kB: a name of 255 bytes in a directory of
+// 4000. Its log's name is too long to be made, so the message goes to the
+// launcher's own output, whole.
+TEST_F(Launcher, SaysAPathMessageOfMoreThan4KBWhole)
+{
+    std::string where = directory_of(root + "/long", 4000), name(255, 'n');
+    write_file(where + "/launcher.conf", name);
+    Outcome r = run_in(where, {});
+
+    std::string path = where + "/" + name;
+    std::string message = "Program path is longer than 99 bytes: " + path + " is " +
+                          std::to_string(path.size()) + " bytes\n";
+    ASSERT_GT(message.size(), 4096u);
+    std::string why = "Could not make the log " + name + "_launcher.log: File name too long\n";
+    EXPECT_EQ(r.out, why + message + "FAILED !\n" + menu_report());
+    EXPECT_EQ(read_file(where + "/launcher.log"), why);
 }
 
 TEST_F(Launcher, TheDemoFindsItsLibraryOnlyThroughCorvelane)

@@ -15,6 +15,8 @@
 //   RUNNER_WRITES_FILES  set when the runner cannot start under a file-size limit
 //   RUNNER_DIES_ON_LATE_EXEC_FAILURE  set when the runner ends with a failed exec
 //                        that passed its own checks of the file
+//   RUNNER_NEEDS_PROC    set when the runner cannot start without /proc
+//   RUNNER_KEEPS_SIGNAL  a signal the runner keeps for itself, out of the launcher's reach
 #pragma once
 
 #include "test_directories.h"
@@ -36,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -161,6 +164,9 @@ struct RunOptions {
     std::optional<rlim_t> descriptor_limit; // how many descriptors it may have open
     size_t process_limit = 0;               // stop the run when its group has more processes
     std::vector<std::string> via;           // a command that starts the launcher (and its runner)
+    // The last step of the launcher's process before it becomes the launcher
+    // (a mount namespace, another user); false ends the run with status 125.
+    std::function<bool()> last_step;
 };
 
 // How many processes the process group `group` holds now.
@@ -303,6 +309,8 @@ inline std::vector<std::string> traced_into(const std::string &trace)
     for (auto &entry : raw)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    if (options.last_step && !options.last_step())
+        _exit(125);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }
