@@ -865,7 +865,8 @@ TEST_F(Launcher, SaysAPathMessageOfMoreThan4KBWhole)
 
     std::string path = where + "/" + name;
     std::string message = "Program path is longer than 99 bytes: " + path + " is " +
-                          std::to_string(path.size()) + " bytes\n";
+                          std::to_string(path.size()) +
+                          " bytes; move the game to a shorter path\n";
     ASSERT_GT(message.size(), 4096u);
     std::string why = "Could not make the log " + name + "_launcher.log: File name too long\n";
     EXPECT_EQ(r.out, why + message + "FAILED !\n" + menu_report());
