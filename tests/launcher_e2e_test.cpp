@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Exec format error"},
         FailedStart{"a_copy_cut_short_in_its_program_headers",
                     [](const std::string &program) { probe_cut_at(program, 100); },
-                    "Exec format error (the file is cut short: 100 bytes; copy it again)"},
+                    "Exec format error (the file is cut short: 100 bytes; copy it again)", true},
         FailedStart{"a_copy_cut_short_in_its_elf_header",
                     [](const std::string &program) { probe_cut_at(program, 40); },
                     "Exec format error (the file is cut short: 40 bytes; copy it again)"},
@@ -865,8 +865,7 @@ TEST_F(Launcher, SaysAPathMessageOfMoreThan4KBWhole)
 
     std::string path = where + "/" + name;
     std::string message = "Program path is longer than 99 bytes: " + path + " is " +
-                          std::to_string(path.size()) +
-                          " bytes; move the game to a shorter path\n";
+                          std::to_string(path.size()) + " bytes; move the game to a shorter path\n";
     ASSERT_GT(message.size(), 4096u);
     std::string why = "Could not make the log " + name + "_launcher.log: File name too long\n";
     EXPECT_EQ(r.out, why + message + "FAILED !\n" + menu_report());
