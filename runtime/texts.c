@@ -7,86 +7,93 @@
 
 /* The errors that the calls whose failures the launcher reports (execve,
    open, fstat, fcntl, getcwd, fork) can give, on any file system: any other
-   number is named by its number. */
-struct error_text {
-    int error;
-    const char *text;
-};
-static const struct error_text error_texts[] = {
-    {0, "Success"},
-    {EPERM, "Operation not permitted"},
-    {ENOENT, "No such file or directory"},
-    {EINTR, "Interrupted system call"},
-    {EIO, "Input/output error"},
-    {ENXIO, "No such device or address"},
-    {E2BIG, "Argument list too long"},
-    {ENOEXEC, "Exec format error"},
-    {EBADF, "Bad file descriptor"},
-    {EAGAIN, "Resource temporarily unavailable"},
-    {ENOMEM, "Cannot allocate memory"},
-    {EACCES, "Permission denied"},
-    {EFAULT, "Bad address"},
-    {EBUSY, "Device or resource busy"},
-    {EEXIST, "File exists"},
-    {ENODEV, "No such device"},
-    {ENOTDIR, "Not a directory"},
-    {EISDIR, "Is a directory"},
-    {EINVAL, "Invalid argument"},
-    {ENFILE, "Too many open files in system"},
-    {EMFILE, "Too many open files"},
-    {ETXTBSY, "Text file busy"},
-    {EFBIG, "File too large"},
-    {ENOSPC, "No space left on device"},
-    {EROFS, "Read-only file system"},
-    {ERANGE, "Numerical result out of range"},
-    {ENAMETOOLONG, "File name too long"},
-    {ENOSYS, "Function not implemented"},
-    {ELOOP, "Too many levels of symbolic links"},
-    {EOVERFLOW, "Value too large for defined data type"},
-    {ELIBBAD, "Accessing a corrupted shared library"},
-    {EOPNOTSUPP, "Operation not supported"},
-    {ESTALE, "Stale file handle"},
-    {EUCLEAN, "Structure needs cleaning"},
-    {EREMOTEIO, "Remote I/O error"},
-    {EDQUOT, "Disk quota exceeded"},
-    {ENOMEDIUM, "No medium found"},
-};
-enum { ERROR_TEXTS = sizeof error_texts / sizeof error_texts[0] };
+   number is named by its number. Each number and its text stand together in
+   one list, from which a table of the numbers and one string of the texts,
+   each ended by its zero, are made: the card binary has no room for a pointer
+   to each text. */
+#define ERROR_TEXTS(X)                                                                             \
+    X(0, "Success")                                                                                \
+    X(EPERM, "Operation not permitted")                                                            \
+    X(ENOENT, "No such file or directory")                                                         \
+    X(EINTR, "Interrupted system call")                                                            \
+    X(EIO, "Input/output error")                                                                   \
+    X(ENXIO, "No such device or address")                                                          \
+    X(E2BIG, "Argument list too long")                                                             \
+    X(ENOEXEC, "Exec format error")                                                                \
+    X(EBADF, "Bad file descriptor")                                                                \
+    X(EAGAIN, "Resource temporarily unavailable")                                                  \
+    X(ENOMEM, "Cannot allocate memory")                                                            \
+    X(EACCES, "Permission denied")                                                                 \
+    X(EFAULT, "Bad address")                                                                       \
+    X(EBUSY, "Device or resource busy")                                                            \
+    X(EEXIST, "File exists")                                                                       \
+    X(ENODEV, "No such device")                                                                    \
+    X(ENOTDIR, "Not a directory")                                                                  \
+    X(EISDIR, "Is a directory")                                                                    \
+    X(EINVAL, "Invalid argument")                                                                  \
+    X(ENFILE, "Too many open files in system")                                                     \
+    X(EMFILE, "Too many open files")                                                               \
+    X(ETXTBSY, "Text file busy")                                                                   \
+    X(EFBIG, "File too large")                                                                     \
+    X(ENOSPC, "No space left on device")                                                           \
+    X(EROFS, "Read-only file system")                                                              \
+    X(ERANGE, "Numerical result out of range")                                                     \
+    X(ENAMETOOLONG, "File name too long")                                                          \
+    X(ENOSYS, "Function not implemented")                                                          \
+    X(ELOOP, "Too many levels of symbolic links")                                                  \
+    X(EOVERFLOW, "Value too large for defined data type")                                          \
+    X(ELIBBAD, "Accessing a corrupted shared library")                                             \
+    X(EOPNOTSUPP, "Operation not supported")                                                       \
+    X(ESTALE, "Stale file handle")                                                                 \
+    X(EUCLEAN, "Structure needs cleaning")                                                         \
+    X(EREMOTEIO, "Remote I/O error")                                                               \
+    X(EDQUOT, "Disk quota exceeded")                                                               \
+    X(ENOMEDIUM, "No medium found")
 
-static const char *const signal_texts[] = {
-    [SIGHUP] = "Hangup",
-    [SIGINT] = "Interrupt",
-    [SIGQUIT] = "Quit",
-    [SIGILL] = "Illegal instruction",
-    [SIGTRAP] = "Trace/breakpoint trap",
-    [SIGABRT] = "Aborted",
-    [SIGBUS] = "Bus error",
-    [SIGFPE] = "Floating point exception",
-    [SIGKILL] = "Killed",
-    [SIGUSR1] = "User defined signal 1",
-    [SIGSEGV] = "Segmentation fault",
-    [SIGUSR2] = "User defined signal 2",
-    [SIGPIPE] = "Broken pipe",
-    [SIGALRM] = "Alarm clock",
-    [SIGTERM] = "Terminated",
-    [SIGSTKFLT] = "Stack fault",
-    [SIGCHLD] = "Child exited",
-    [SIGCONT] = "Continued",
-    [SIGSTOP] = "Stopped (signal)",
-    [SIGTSTP] = "Stopped",
-    [SIGTTIN] = "Stopped (tty input)",
-    [SIGTTOU] = "Stopped (tty output)",
-    [SIGURG] = "Urgent I/O condition",
-    [SIGXCPU] = "CPU time limit exceeded",
-    [SIGXFSZ] = "File size limit exceeded",
-    [SIGVTALRM] = "Virtual timer expired",
-    [SIGPROF] = "Profiling timer expired",
-    [SIGWINCH] = "Window changed",
-    [SIGIO] = "I/O possible",
-    [SIGPWR] = "Power failure",
-    [SIGSYS] = "Bad system call",
-};
-enum { SIGNAL_TEXTS = sizeof signal_texts / sizeof signal_texts[0] };
+#define NUMBER_OF(number, text) number,
+#define TEXT_OF(number, text) text "\0"
+
+static const unsigned char error_numbers[] = {ERROR_TEXTS(NUMBER_OF)};
+static const char error_texts[] = ERROR_TEXTS(TEXT_OF);
+enum { ERROR_TEXTS = sizeof error_numbers };
+
+/* Every signal below the real-time ones, in the same form. */
+#define SIGNAL_TEXTS(X)                                                                            \
+    X(SIGHUP, "Hangup")                                                                            \
+    X(SIGINT, "Interrupt")                                                                         \
+    X(SIGQUIT, "Quit")                                                                             \
+    X(SIGILL, "Illegal instruction")                                                               \
+    X(SIGTRAP, "Trace/breakpoint trap")                                                            \
+    X(SIGABRT, "Aborted")                                                                          \
+    X(SIGBUS, "Bus error")                                                                         \
+    X(SIGFPE, "Floating point exception")                                                          \
+    X(SIGKILL, "Killed")                                                                           \
+    X(SIGUSR1, "User defined signal 1")                                                            \
+    X(SIGSEGV, "Segmentation fault")                                                               \
+    X(SIGUSR2, "User defined signal 2")                                                            \
+    X(SIGPIPE, "Broken pipe")                                                                      \
+    X(SIGALRM, "Alarm clock")                                                                      \
+    X(SIGTERM, "Terminated")                                                                       \
+    X(SIGSTKFLT, "Stack fault")                                                                    \
+    X(SIGCHLD, "Child exited")                                                                     \
+    X(SIGCONT, "Continued")                                                                        \
+    X(SIGSTOP, "Stopped (signal)")                                                                 \
+    X(SIGTSTP, "Stopped")                                                                          \
+    X(SIGTTIN, "Stopped (tty input)")                                                              \
+    X(SIGTTOU, "Stopped (tty output)")                                                             \
+    X(SIGURG, "Urgent I/O condition")                                                              \
+    X(SIGXCPU, "CPU time limit exceeded")                                                          \
+    X(SIGXFSZ, "File size limit exceeded")                                                         \
+    X(SIGVTALRM, "Virtual timer expired")                                                          \
+    X(SIGPROF, "Profiling timer expired")                                                          \
+    X(SIGWINCH, "Window changed")                                                                  \
+    X(SIGIO, "I/O possible")                                                                       \
+    X(SIGPWR, "Power failure")                                                                     \
+    X(SIGSYS, "Bad system call")
+
+static const unsigned char signal_numbers[] = {SIGNAL_TEXTS(NUMBER_OF)};
+static const char signal_texts[] = SIGNAL_TEXTS(TEXT_OF);
+enum { SIGNAL_TEXTS = sizeof signal_numbers };
 
 /* glibc keeps signals 32 and 33 for its threads and numbers the real-time
    signals from 34 to 64, as "Real-time signal 0" and on. */
@@ -95,9 +102,15 @@ enum { FIRST_REAL_TIME = 34, LAST_REAL_TIME = 64 };
 /* "Unknown signal -2147483648" and its zero fit. */
 enum { NUMBERED_TEXT_SIZE = 32 };
 
-static const char *known_text(const char *const texts[], int count, int number)
+/* The text of `number` among `count` numbers and their texts, or NULL. */
+static const char *known_text(const unsigned char numbers[], const char *texts, int count,
+                              int number)
 {
-    return number >= 0 && number < count ? texts[number] : NULL;
+    int i;
+    for (i = 0; i < count; ++i, texts += RT_NAME(strlen)(texts) + 1)
+        if (numbers[i] == number)
+            return texts;
+    return NULL;
 }
 
 /* A text for a number without one of its own, in a buffer of the caller's that
@@ -111,17 +124,16 @@ static char *numbered_text(char *buffer, const char *format, int number)
 char *RT_NAME(strerror)(int error)
 {
     static char numbered[NUMBERED_TEXT_SIZE];
-    int i;
-    for (i = 0; i < ERROR_TEXTS; ++i)
-        if (error_texts[i].error == error)
-            return (char *)error_texts[i].text;
+    const char *text = known_text(error_numbers, error_texts, ERROR_TEXTS, error);
+    if (text != NULL)
+        return (char *)text;
     return numbered_text(numbered, "Unknown error %d", error);
 }
 
 char *RT_NAME(strsignal)(int signal)
 {
     static char numbered[NUMBERED_TEXT_SIZE];
-    const char *text = known_text(signal_texts, SIGNAL_TEXTS, signal);
+    const char *text = known_text(signal_numbers, signal_texts, SIGNAL_TEXTS, signal);
     if (text != NULL)
         return (char *)text;
     if (signal >= FIRST_REAL_TIME && signal <= LAST_REAL_TIME)
