@@ -191,11 +191,13 @@ static bool illegal_instruction_cause(const char *name, char *fact)
 }
 
 /* Ends the log with how the program `name` ended, through the launcher's own
-   open file of it: the line follows whatever is in it, in the file the
-   program's streams stood on, whatever became of its name. */
+   open file of it: the line goes at the end of whatever is in it, in the file
+   the program's streams stood on, whatever became of its name or of its
+   appending. */
 static void say_end_line(int log, const char *name, int status)
 {
     const destination to = {log, true};
+    append_again(log);
     char line[END_LINE_SIZE + FACT_SIZE];
     char fact[FACT_SIZE];
     int number = WTERMSIG(status);
