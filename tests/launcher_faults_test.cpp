@@ -52,6 +52,7 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
 }
 
 // Opening a FIFO nobody reads would wait for ever; one that is read is no log.
+// Either way it is named for what it is.
 TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
 {
     std::string fifo = dir + "/demo_launcher.log";
@@ -62,8 +63,7 @@ TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
     for (bool read : {false, true}) {
         int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         Outcome r = run();
-        std::string why = std::string("Could not make the log demo_launcher.log: ") +
-                          (read ? "it is a FIFO" : "No such device or address") + "\n";
+        std::string why = "Could not make the log demo_launcher.log: it is a FIFO\n";
         EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report())
             << (read ? "a FIFO that is read" : "a FIFO nobody reads");
         EXPECT_EQ(r.err, "probe stderr\n");
@@ -72,6 +72,50 @@ TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
             close(reader);
     }
 }
+
+struct LinkedLog {
+    const char *what;
+    std::string target; // what the link in the log's place names, relative to it
+    bool target_is_a_file;
+};
+
+void PrintTo(const LinkedLog &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ALinkInPlaceOfTheLog : public Faults, public testing::WithParamInterface<LinkedLog> {};
+
+// A log opened through a link would empty what the link names (a save beside
+// the game) and write the log into it, or be a device: it is refused as a FIFO
+// is, and the link and what it names are left as they were.
+TEST_P(ALinkInPlaceOfTheLog, IsRefusedAndWhatItNamesIsLeftAlone)
+{
+    const LinkedLog &c = GetParam();
+    std::string saved = "level 3, 1200 points\n";
+    write_file(root + "/save.dat", saved);
+    std::string link = dir + "/demo_launcher.log";
+    fs::create_symlink(c.target, link);
+    Outcome r = run();
+
+    Received apart;
+    apart.streams = "apart";
+    apart.flags = "write-only";
+    std::string why = "Could not make the log demo_launcher.log: it is a symbolic link\n";
+    EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report());
+    EXPECT_EQ(r.err, "probe stderr\n");
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    EXPECT_EQ(fs::read_symlink(link), c.target);
+    EXPECT_EQ(read_file(root + "/save.dat"), saved) << "the save beside the game";
+    EXPECT_EQ(fs::exists(fs::path(dir) / c.target), c.target_is_a_file)
+        << "no file made where the link points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ALinkInPlaceOfTheLog,
+                         testing::Values(LinkedLog{"to_a_save_file", "../save.dat", true},
+                                         LinkedLog{"to_a_character_device", "/dev/null", true},
+                                         LinkedLog{"to_nothing", "missing.log", false}),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 // Splits what follows the probe's own lines into the two streams' numbered lines.
 void expect_numbered_lines(const std::string &log, size_t from, long lines)
@@ -211,20 +255,74 @@ TEST_F(Faults, ADirectoryWhosePathCannotBeReadFailsTheStartThenTheMenuStarts)
     EXPECT_EQ(r.status, 0);
 }
 
+// glibc's own two signals among them, which the launcher holds by the system
+// call itself.
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
     const int real_time = SIGRTMIN + 1;
-    Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
-                     .ignored = {SIGINT, SIGCHLD, real_time}});
+    // Where the runner keeps it from the launcher, it never reaches the probe either.
+    const bool library_signal = setting("RUNNER_KEEPS_LIBRARY_SIGNALS").empty();
+    RunOptions options{
+        .env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
+        .ignored = {SIGINT, SIGCHLD, real_time}};
+    if (library_signal)
+        options.ignored.push_back(last_library_signal);
+    Outcome r = run(options);
 
     Received received;
-    received.ignored =
-        std::to_string(SIGINT) + " " + std::to_string(SIGCHLD) + " " + std::to_string(real_time);
+    received.ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD) + " " +
+                       (library_signal ? std::to_string(last_library_signal) + " " : "") +
+                       std::to_string(real_time);
     EXPECT_EQ(log(), probe_log(program, dir, received));
     Received menu = menu_received();
     menu.ignored = received.ignored;
     EXPECT_EQ(r.out, menu_report(menu) + "mark=present\n");
 }
+
+struct PendingSignal {
+    const char *what;
+    const char *variable; // whom the probe signals: PROBE_PARENT_SIGNAL or PROBE_GROUP_SIGNAL
+    bool came_ignored;    // the launcher was started ignoring it too
+};
+
+void PrintTo(const PendingSignal &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class HeldSignalsThatCameBlocked : public Faults,
+                                   public testing::WithParamInterface<PendingSignal> {};
+
+// A signal the launcher holds off that comes while the mask it received
+// blocks it would wait through the menu's exec, and end the menu the moment
+// the menu unblocks its signals: none is left pending for it. The mask itself,
+// and a signal that came ignored, are handed on as they came.
+TEST_P(HeldSignalsThatCameBlocked, AreNotLeftPendingForTheMenu)
+{
+    const PendingSignal &c = GetParam();
+    RunOptions options{.env = {{c.variable, std::to_string(SIGTERM)}},
+                       .blocked = {SIGHUP, SIGTERM}};
+    if (c.came_ignored)
+        options.ignored = {SIGTERM};
+    Outcome r = run(options);
+
+    Received received;
+    received.blocked = std::to_string(SIGHUP) + " " + std::to_string(SIGTERM);
+    received.ignored = c.came_ignored ? std::to_string(SIGTERM) : "";
+    EXPECT_EQ(log(), probe_log(program, dir, received));
+    Received menu = menu_received();
+    menu.blocked = received.blocked;
+    menu.ignored = received.ignored;
+    EXPECT_EQ(r.out, menu_report(menu));
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, HeldSignalsThatCameBlocked,
+    testing::Values(PendingSignal{"sent_to_the_launcher", "PROBE_PARENT_SIGNAL", false},
+                    PendingSignal{"sent_to_the_launcher_ignored", "PROBE_PARENT_SIGNAL", true},
+                    PendingSignal{"sent_to_the_program_s_group", "PROBE_GROUP_SIGNAL", false}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 // The launcher blocks nothing for good, and standard input is not its to change.
 TEST_F(Faults, TheSignalMaskAndStandardInputAreHandedOnAsTheyCame)
@@ -290,6 +388,27 @@ TEST_F(Faults, AScriptReopeningItsOutputOverwritesNothing)
     run();
 
     EXPECT_EQ(log(), banner(program) + "one\ntwo\nthree\n" + exit_status_0);
+}
+
+// A script's `> /dev/stderr` opens the log anew through /proc/self/fd/2 and
+// empties it: the banner and every earlier line are gone, which the launcher
+// cannot stop without standing between the program and its log. `>&2` and
+// `>> /dev/stderr`, the fix the README gives, lose nothing.
+TEST_F(Faults, AScriptReopeningItsStandardErrorEmptyingItLosesWhatCameBefore)
+{
+    const struct {
+        const char *redirection;
+        bool keeps;
+    } cases[] = {{">&2", true}, {">> /dev/stderr", true}, {"> /dev/stderr", false}};
+    for (const auto &c : cases) {
+        fs::remove(program);
+        executable_file(program, std::string("#!/bin/sh\necho one\necho warning ") + c.redirection +
+                                     "\necho three\n");
+        run();
+
+        std::string kept = c.keeps ? banner(program) + "one\n" : "";
+        EXPECT_EQ(log(), kept + "warning\nthree\n" + exit_status_0) << c.redirection;
+    }
 }
 
 // A helper left running by the previous run still holds that run's log open,
