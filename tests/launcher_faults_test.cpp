@@ -406,8 +406,9 @@ TEST_F(Faults, AScriptReopeningItsStandardErrorEmptyingItLosesWhatCameBefore)
                                      "\necho three\n");
         run();
 
-        std::string kept = c.keeps ? banner(program) + "one\n" : "";
-        EXPECT_EQ(log(), kept + "warning\nthree\n" + exit_status_0) << c.redirection;
+        std::string expected = c.keeps ? banner(program) + "one\n" : "";
+        expected += "warning\nthree\n" + exit_status_0;
+        EXPECT_EQ(log(), expected) << c.redirection;
     }
 }
 

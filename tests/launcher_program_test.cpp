@@ -263,7 +263,7 @@ TEST_F(ProgramDoes, WritePastTheLaunchersLimitAndSeekBackAndNothingOfItsOwnIsCut
     if (!setting("RUNNER_WRITES_FILES").empty())
         GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
     install_probe("demo");
-    const rlim_t limit = 100 * 1024; // ulimit -S -f 100
+    const rlim_t limit = 100 * rlim_t(1024); // ulimit -S -f 100
     const long written = 200000;
     Outcome r = run({.env = {{"PROBE_PAD", std::to_string(written)},
                              {"PROBE_SEEK", std::to_string(limit - 10)}},
@@ -285,7 +285,7 @@ TEST_F(ProgramDoes, LeaveAChildAppendingAfterAPartEndLineAndNoneOfItsBytesIsCut)
     if (!setting("RUNNER_WRITES_FILES").empty())
         GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
     install_probe("demo");
-    const rlim_t limit = 100 * 1024;
+    const rlim_t limit = 100 * rlim_t(1024);
     std::string trace = root + "/trace";
     Outcome r = run({.env = {{"PROBE_PAD", std::to_string(limit - 10)},
                              {"PROBE_FOLLOWER", root},

@@ -33,12 +33,14 @@ static int copy_launcher(void)
     if (copy < 0)
         return 0;
     int launcher = open("launcher.gpe", O_RDONLY);
-    static char chunk[4096];
-    ssize_t got;
-    while (launcher >= 0 && (got = read(launcher, chunk, sizeof chunk)) > 0)
-        if (write(copy, chunk, (size_t)got) != got)
-            break;
-    close(launcher);
+    if (launcher >= 0) {
+        static char chunk[4096];
+        ssize_t got;
+        while ((got = read(launcher, chunk, sizeof chunk)) > 0)
+            if (write(copy, chunk, (size_t)got) != got)
+                break;
+        close(launcher);
+    }
     close(copy);
     return 1;
 }
