@@ -4,11 +4,18 @@
 // budgets, and ends with a line saying whether all were met (exit status 0) or
 // how many were missed (exit status 1).
 //
-//   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER...
+//   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU STARTER LABEL=LAUNCHER...
 //
 // The first launcher is the release build, the second the minimal C launcher,
 // the last the shell script. A last row runs the program and the menu alone, one after the
 // other: the part of every round trip that no launcher can save.
+//
+// Two more rows measure what the release build's look for itself among its
+// ancestors costs where an ancestor is of its own size: each runs the release
+// build under an outer launcher, through STARTER. In one, the outer launcher is
+// the release build with its last byte changed, so that the walk compares all
+// but one of its bytes; in the other, the release build with one byte more,
+// whose size alone tells it apart. The difference of the two is the comparison.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -33,6 +40,7 @@ struct Variant {
     bool alone = false; // the program and the menu, without a launcher
     std::vector<double> round_trips_ms;
     std::vector<long> pss_kb, anonymous_kb;
+    std::string dir; // where it runs, when not in the shared run directory
 };
 
 double now_ms()
@@ -64,8 +72,10 @@ int run_in(const std::string &path, const std::string &dir)
 
 // One round trip: a launcher to its end (which is the end of the menu it has
 // become), or the program and then the menu alone.
-double run_once(const Variant &variant, const std::string &dir)
+double run_once(const Variant &variant, std::string dir)
 {
+    if (!variant.dir.empty())
+        dir = variant.dir;
     double start = now_ms();
     int status = variant.alone ? run_in(dir + "/program", dir) : run_in(variant.path, dir);
     if (variant.alone && status == 0)
@@ -99,19 +109,49 @@ void install_program(const std::string &dir, const std::string &program)
     fs::copy_file(program, dir + "/program", fs::copy_options::overwrite_existing);
 }
 
+// A directory whose launcher.conf names `program`.
+void make_run_dir(const std::string &dir, const char *program)
+{
+    fs::create_directories(dir + "/Corvelane");
+    std::ofstream(dir + "/launcher.conf") << program << "\n";
+}
+
+// The release build as an outer launcher in `dir`, whose program starts the
+// release build itself in `dir`/inner: its last byte changed, or one byte more.
+Variant nested(const std::string &label, const std::string &dir, const std::string &release,
+               const std::string &noop, const std::string &starter, bool change_last_byte)
+{
+    make_run_dir(dir, "starter");
+    make_run_dir(dir + "/inner", "program");
+    fs::copy_file(starter, dir + "/starter", fs::copy_options::overwrite_existing);
+    fs::copy_file(release, dir + "/inner/launcher", fs::copy_options::overwrite_existing);
+    install_program(dir + "/inner", noop);
+    std::ifstream in(release, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (change_last_byte)
+        bytes.back() = static_cast<char>(bytes.back() ^ 1);
+    else
+        bytes.push_back('\0');
+    std::string outer = dir + "/outer";
+    std::ofstream(outer, std::ios::binary) << bytes;
+    fs::permissions(outer, fs::perms::owner_all);
+    Variant variant{label, outer, false, {}, {}, {}, dir};
+    return variant;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 9) {
-        std::fprintf(stderr,
-                     "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU LABEL=LAUNCHER x3\n");
+    if (argc != 10) {
+        std::fprintf(stderr, "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU STARTER "
+                             "LABEL=LAUNCHER x3\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]), warm_up = 5, memory_runs = 21;
-    const std::string dir = argv[2];
+    const std::string dir = argv[2], noop = argv[3], starter = argv[6];
     std::vector<Variant> variants;
-    for (int i = 6; i < argc; ++i) {
+    for (int i = 7; i < argc; ++i) {
         std::string given = argv[i];
         size_t equals = given.find('=');
         variants.push_back({given.substr(0, equals), given.substr(equals + 1), false, {}, {}, {}});
@@ -119,14 +159,20 @@ int main(int argc, char **argv)
     Variant alone{"program and menu alone", argv[5], true, {}, {}, {}};
 
     fs::remove_all(dir);
-    fs::create_directories(dir + "/Corvelane");
-    std::ofstream(dir + "/launcher.conf") << "program\n";
+    make_run_dir(dir, "program");
+    const std::string &release_path = variants[0].path;
+    Variant same_size = nested("under a launcher of its size, all but its last byte its own",
+                               dir + "/same-size", release_path, noop, starter, true);
+    Variant longer = nested("under a launcher one byte longer", dir + "/longer", release_path, noop,
+                            starter, false);
 
-    install_program(dir, argv[3]);
+    install_program(dir, noop);
     std::vector<Variant *> timed;
     for (Variant &variant : variants)
         timed.push_back(&variant);
     timed.push_back(&alone);
+    timed.push_back(&same_size);
+    timed.push_back(&longer);
     // Each round in an order of its own: in a fixed turn, each variant would
     // always follow the same one, and what that one leaves behind (a sync, the
     // page cache, the scheduler) would favour or burden it run after run. The
@@ -170,6 +216,16 @@ int main(int argc, char **argv)
                     median(v.round_trips_ms), own_share(v), own_share(v) / own_share(minimal),
                     own_share(v) / own_share(script), median(v.pss_kb), median(v.anonymous_kb));
     std::printf("| %s | %.3f | | | | | |\n", alone.label.c_str(), alone_ms);
+
+    // The walk past an ancestor of the launcher's own size: both rows run two
+    // launchers, and differ only in what the inner one's walk reads.
+    const double compared_ms = median(same_size.round_trips_ms) - median(longer.round_trips_ms);
+    std::printf("\n| release build, nested | round trip ms |\n| --- | ---: |\n");
+    for (const Variant *v : {&same_size, &longer})
+        std::printf("| %s | %.3f |\n", v->label.c_str(), median(v->round_trips_ms));
+    std::printf("\nAn ancestor of the launcher's size, compared all but one byte: %.3f ms, "
+                "%.2f of the release build's own share\n",
+                compared_ms, compared_ms / own_share(release));
 
     // Each budget is a ratio to the minimal C launcher, measured alternated with
     // the release build in the same run, so that the machine's own speed and

@@ -7,6 +7,7 @@ set(LAUNCHER_PARTS
   ${CMAKE_SOURCE_DIR}/src/log_lines.cpp
   ${CMAKE_SOURCE_DIR}/src/held_signals.cpp
   ${CMAKE_SOURCE_DIR}/src/nesting.cpp
+  ${CMAKE_SOURCE_DIR}/src/program_group.cpp
   ${CMAKE_SOURCE_DIR}/src/start_failure.cpp
   ${CMAKE_SOURCE_DIR}/src/program_interpreter.cpp
   ${CMAKE_SOURCE_DIR}/src/architecture.cpp

@@ -12,7 +12,9 @@
    sigreturn itself: the kernel's own code does, as a caught signal's handler
    returns, under both conventions at once. The user and group calls are
    the 16-bit ones, which both conventions have, as stat's st_uid and st_gid
-   are.
+   are; lstat is the one of the same 32-bit struct stat as stat's. ioctl is
+   made only for a terminal's foreground process group (TIOCGPGRP and
+   TIOCSPGRP, the same numbers under both conventions).
 
    Arguments go in r0 to r3; the result comes back in r0, -4095 to -1 being an
    error number. The kernel preserves every other register. */
@@ -29,20 +31,26 @@
 #define SYS_chdir 12
 #define SYS_lseek 19
 #define SYS_sync 36
+#define SYS_kill 37
 #define SYS_pipe 42
 #define SYS_geteuid 49
 #define SYS_getegid 50
+#define SYS_ioctl 54
 #define SYS_fcntl 55
+#define SYS_setpgid 57
 #define SYS_dup2 63
 #define SYS_getppid 64
+#define SYS_getpgrp 65
 #define SYS_getgroups 80
 #define SYS_ftruncate 93
 #define SYS_stat 106
+#define SYS_lstat 107
 #define SYS_fstat 108
 #define SYS_wait4 114
 #define SYS_sigreturn 119
 #define SYS_uname 122
 #define SYS_rt_sigaction 174
+#define SYS_rt_sigpending 176
 #define SYS_getcwd 183
 
 #define OABI_SYSCALL_BASE 0x900000
@@ -56,10 +64,45 @@
 #define SWI_IMMEDIATE(number) (OABI_SYSCALL_BASE + (number))
 #endif
 
-#define arm_syscall0(number) arm_syscall4(number, 0, 0, 0, 0)
-#define arm_syscall1(number, a) arm_syscall4(number, a, 0, 0, 0)
-#define arm_syscall2(number, a, b) arm_syscall4(number, a, b, 0, 0)
-#define arm_syscall3(number, a, b, c) arm_syscall4(number, a, b, c, 0)
+/* Each call sets only the registers that carry its arguments: the kernel reads
+   no others, and the card binary is the smaller for it. */
+#define ARM_SWI(number, result_constraint, ...)                                                    \
+    register long r7 __asm__("r7") = (number);                                                     \
+    __asm__ volatile("swi %[immediate]"                                                            \
+                     : result_constraint(r0)                                                       \
+                     : "r"(r7), [immediate] "i"(SWI_IMMEDIATE(number))__VA_ARGS__                  \
+                     : "memory", "cc")
+
+#define arm_syscall0(number)                                                                       \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0");                                                            \
+        ARM_SWI(number, "=r");                                                                     \
+        r0;                                                                                        \
+    })
+
+#define arm_syscall1(number, a)                                                                    \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0") = (long)(a);                                                \
+        ARM_SWI(number, "+r");                                                                     \
+        r0;                                                                                        \
+    })
+
+#define arm_syscall2(number, a, b)                                                                 \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0") = (long)(a);                                                \
+        register long r1 __asm__("r1") = (long)(b);                                                \
+        ARM_SWI(number, "+r", , "r"(r1));                                                          \
+        r0;                                                                                        \
+    })
+
+#define arm_syscall3(number, a, b, c)                                                              \
+    __extension__({                                                                                \
+        register long r0 __asm__("r0") = (long)(a);                                                \
+        register long r1 __asm__("r1") = (long)(b);                                                \
+        register long r2 __asm__("r2") = (long)(c);                                                \
+        ARM_SWI(number, "+r", , "r"(r1), "r"(r2));                                                 \
+        r0;                                                                                        \
+    })
 
 #define arm_syscall4(number, a, b, c, d)                                                           \
     __extension__({                                                                                \
@@ -67,12 +110,7 @@
         register long r1 __asm__("r1") = (long)(b);                                                \
         register long r2 __asm__("r2") = (long)(c);                                                \
         register long r3 __asm__("r3") = (long)(d);                                                \
-        register long r7 __asm__("r7") = (number);                                                 \
-        __asm__ volatile("swi %[immediate]"                                                        \
-                         : "+r"(r0)                                                                \
-                         : "r"(r1), "r"(r2), "r"(r3),                                              \
-                           "r"(r7), [immediate] "i"(SWI_IMMEDIATE(number))                         \
-                         : "memory", "cc");                                                        \
+        ARM_SWI(number, "+r", , "r"(r1), "r"(r2), "r"(r3));                                        \
         r0;                                                                                        \
     })
 

@@ -113,6 +113,11 @@ int fstat(int fd, struct stat *status)
     return (int)checked(arm_syscall2(SYS_fstat, fd, status));
 }
 
+int lstat(const char *path, struct stat *status)
+{
+    return (int)checked(arm_syscall2(SYS_lstat, path, status));
+}
+
 uid_t geteuid(void)
 {
     return (uid_t)arm_syscall0(SYS_geteuid);
@@ -143,6 +148,37 @@ pid_t getppid(void)
     return (pid_t)arm_syscall0(SYS_getppid);
 }
 
+pid_t getpgrp(void)
+{
+    return (pid_t)arm_syscall0(SYS_getpgrp);
+}
+
+int setpgid(pid_t pid, pid_t group)
+{
+    return (int)checked(arm_syscall2(SYS_setpgid, pid, group));
+}
+
+/* The terminal's foreground process group, the only ioctl the launcher makes. */
+enum { TERMINAL_GET_GROUP = 0x540F, TERMINAL_SET_GROUP = 0x5410 };
+
+pid_t tcgetpgrp(int fd)
+{
+    pid_t group = 0;
+    if (checked(arm_syscall3(SYS_ioctl, fd, TERMINAL_GET_GROUP, &group)) < 0)
+        return -1;
+    return group;
+}
+
+int tcsetpgrp(int fd, pid_t group)
+{
+    return (int)checked(arm_syscall3(SYS_ioctl, fd, TERMINAL_SET_GROUP, &group));
+}
+
+int kill(pid_t pid, int signal)
+{
+    return (int)checked(arm_syscall2(SYS_kill, pid, signal));
+}
+
 int execve(const char *path, char *const arguments[], char *const environment[])
 {
     return (int)checked(arm_syscall3(SYS_execve, path, arguments, environment));
@@ -163,6 +199,20 @@ int sigemptyset(sigset_t *set)
     set->bits[0] = 0;
     set->bits[1] = 0;
     return 0;
+}
+
+int sigpending(sigset_t *set)
+{
+    return (int)checked(arm_syscall2(SYS_rt_sigpending, set, sizeof(sigset_t)));
+}
+
+/* Signal 1 is the lowest bit of the first word. */
+int sigismember(const sigset_t *set, int signal)
+{
+    unsigned int bit = (unsigned int)signal - 1;
+    if (bit >= NSIG - 1)
+        return (int)checked(-EINVAL);
+    return (int)((set->bits[bit >> 5] >> (bit & 31)) & 1);
 }
 
 /* exit, not exit_group: EABI has both, Linux 2.4 only the first, and the

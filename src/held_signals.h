@@ -4,6 +4,8 @@
 #ifndef HELD_SIGNALS_H
 #define HELD_SIGNALS_H
 
+#include <signal.h>
+
 /* How SIGCHLD came, which the launcher changes for its wait and gives back as
    it came. Every other signal it holds off gets back to the program and the
    menu by itself, through the exec. The caller keeps it in main's frame, on the
@@ -18,9 +20,18 @@ struct received_signals {
    default for the wait; tells in `came` how SIGCHLD came. */
 void hold_signals(received_signals &came);
 
+typedef void (*signal_action)(int);
+
+/* Sets `number`'s action to `action` with `flags`, blocking no other signal
+   while a handler runs; `previous`, when given, reads as the default where the
+   action could not be had. */
+void set_signal_action(int number, signal_action action, int flags, struct sigaction *previous);
+
 /* Becomes the program at `path`, with no argument but its path and the given
-   environment, and every signal as the launcher received it; returns only when
-   that fails, with errno, and SIGCHLD held again. */
+   environment, and every signal as the launcher received it, with none that
+   it holds left pending for the program; returns only when that fails, with
+   errno, and SIGCHLD held again. A held signal sent in the exec itself, after
+   that last look, still reaches the program. */
 void execute(const char *path, char *const *environment, const received_signals &came);
 
 #endif

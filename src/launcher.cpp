@@ -6,6 +6,7 @@
 #include "launch_settings.h"
 #include "log_lines.h"
 #include "nesting.h"
+#include "program_group.h"
 #include "start_failure.h"
 #include "system_calls.h"
 
@@ -202,11 +203,13 @@ static bool illegal_instruction_cause(const char *name, char *fact)
 }
 
 /* Ends the log with how the program `name` ended, through the launcher's own
-   open file of it: the line follows whatever is in it, in the file the
-   program's streams stood on, whatever became of its name. */
+   open file of it: the line goes at the end of whatever is in it, in the file
+   the program's streams stood on, whatever became of its name or of its
+   appending. */
 static void say_end_line(int log, const char *name, int status)
 {
     const destination to = {log, true};
+    append_again(log);
     char line[END_LINE_SIZE + FACT_SIZE];
     char fact[FACT_SIZE];
     int number = WTERMSIG(status);
@@ -221,10 +224,12 @@ static void say_end_line(int log, const char *name, int status)
 
 /* The parent's side: returns only when the device menu could not be started. */
 static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe,
-                           const received_signals &came)
+                           const received_signals &came, bool had_terminal)
 {
     int status = 0;
-    if (program > 0 && wait_for(program, status) && log >= 0 && !start_failed(failure_pipe))
+    bool ended = program > 0 && wait_for_program(program, status, had_terminal);
+    take_terminal_back(program, had_terminal);
+    if (ended && log >= 0 && !start_failed(failure_pipe))
         say_end_line(log, name, status);
     close_quietly(failure_pipe);
     close_quietly(log);
@@ -255,7 +260,7 @@ int main()
     if (status != NAME_READ) {
         char line[SETTINGS_LINE_SIZE];
         say_without_a_log(line, sizeof line, "%s", name_failure_line(status));
-        return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came);
+        return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came, false);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
@@ -267,15 +272,19 @@ int main()
         failures[0] = own_descriptor(failures[0]);
         failures[1] = own_descriptor(failures[1]);
     }
+    bool terminal = keeps_the_terminal();
     pid_t program = fork();
     if (program == 0) {
+        enter_own_group(terminal);
         close_quietly(failures[0]);
         start_program(name, log, failures[1], self, came);
         return EXIT_FAILED;
     }
-    if (program < 0)
+    if (program > 0)
+        set_program_group(program);
+    else
         report_no_process(name, log, errno);
     close_quietly(failures[1]);
-    return_to_menu(program, name, log, failures[0], came);
+    return_to_menu(program, name, log, failures[0], came, terminal);
     return EXIT_FAILED;
 }

@@ -45,24 +45,44 @@ size_t show_bytes(const char *bytes, size_t length, char *shown)
     return at;
 }
 
-/* Takes back the first `written` bytes of a line that the log had no room for
-   whole: they end where its offset stands. */
-static void take_back(int log, ssize_t written)
+static const char a_fifo[] = "it is a FIFO";
+static const char a_link[] = "it is a symbolic link";
+
+/* The size of the file open at `fd`, or -1 when it cannot be had. */
+static off_t file_size(int fd)
 {
-    off_t end = lseek(log, 0, SEEK_CUR);
-    if (end >= written)
-        truncate_file(log, end - written);
+    struct stat file;
+    return fstat(fd, &file) == 0 ? static_cast<off_t>(file.st_size) : -1;
+}
+
+/* Takes back the `written` bytes of a line that the log had no room for whole,
+   which went in at its end, `size_before`: only while the file still ends
+   where they end. Where anything else was written after them meanwhile (a
+   child of the program, on the same log), cutting would cut its bytes, and the
+   part is left as it stands. */
+static void take_back(int log, off_t size_before, ssize_t written)
+{
+    if (size_before >= 0 && file_size(log) == size_before + written)
+        truncate_file(log, size_before);
 }
 
 void write_line(const destination &to, const char *line, size_t length)
 {
+    off_t size_before = to.log ? file_size(to.fd) : -1;
     ssize_t written = write_once(to.fd, line, length);
     if (written <= 0 || static_cast<size_t>(written) == length)
         return;
     if (to.log)
-        take_back(to.fd, written);
+        take_back(to.fd, size_before, written);
     else
         write_all(to.fd, line + written, length - static_cast<size_t>(written));
+}
+
+void append_again(int log)
+{
+    int flags = fcntl(log, F_GETFL);
+    if (flags >= 0 && (flags & O_APPEND) == 0)
+        (void)fcntl(log, F_SETFL, flags | O_APPEND);
 }
 
 /* The length of a line that vsnprintf made into a buffer of `size` bytes, or 0
@@ -92,11 +112,12 @@ void say_on_own_output(const char *text)
     write_all(STDOUT_FILENO, text, strlen(text));
 }
 
-/* Leaves `message` in launcher.log, made anew and closed at once. A FIFO or a
-   device in its place is left alone. */
+/* Leaves `message` in launcher.log, made anew and closed at once. A FIFO, a
+   device or a symbolic link in its place is left alone: through a link the
+   launcher would empty whatever file it names. */
 static void leave_in_launcher_log(const char *message, size_t length)
 {
-    int file = open(launcher_log, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+    int file = open(launcher_log, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (file < 0)
         return;
     struct stat status;
@@ -121,18 +142,35 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
     leave_in_launcher_log(buffer, length);
 }
 
+/* Why the log at `log_path` could not be opened with `error`: a FIFO that no
+   process holds open, or a symbolic link, is named for what it is. */
+static const char *why_not_opened(const char *log_path, int error)
+{
+    struct stat file;
+    bool known = lstat(log_path, &file) == 0;
+    if (known && S_ISLNK(file.st_mode))
+        return a_link;
+    if (known && S_ISFIFO(file.st_mode))
+        return a_fifo;
+    return strerror(error);
+}
+
 /* Opens the log for appending, so that no other open of it (a script's
    `>> /dev/stdout`, a helper left from an earlier run) ever writes over what is
    in it. A FIFO is opened without waiting and then refused, as a log that
-   cannot be opened: the program's streams must not hang on it. The descriptor
-   is the launcher's own, so that the end line goes to the very file the
-   program's streams stand on, whatever the program does to its name. Gives
-   in `error` why the log cannot be made, 0 for a FIFO. */
-static int open_log(const char *log_path, int &error)
+   cannot be opened: the program's streams must not hang on it. A symbolic link
+   is refused too: it would empty whatever file it names (a save beside the
+   game) and write the log into it. The descriptor is the launcher's own, so
+   that the end line goes to the very file the program's streams stand on,
+   whatever the program does to its name. Gives in `why` why the log cannot be
+   made, and in `error` the system's error, 0 for a FIFO. */
+static int open_log(const char *log_path, const char *&why, int &error)
 {
-    int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
+    int log =
+        open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (log < 0) {
         error = errno;
+        why = why_not_opened(log_path, error);
         return -1;
     }
     struct stat file;
@@ -140,12 +178,15 @@ static int open_log(const char *log_path, int &error)
     bool known = fstat(log, &file) == 0 && flags >= 0;
     if (known && S_ISFIFO(file.st_mode)) {
         error = 0;
+        why = a_fifo;
     } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
         log = own_descriptor(log);
         error = errno;
+        why = log < 0 ? strerror(error) : NULL;
         return log;
     } else {
         error = errno;
+        why = strerror(error);
     }
     close_quietly(log);
     return -1;
@@ -153,15 +194,15 @@ static int open_log(const char *log_path, int &error)
 
 int make_log(const char *name, const char *log_path)
 {
+    const char *why = NULL;
     int error = 0;
-    int log = open_log(log_path, error);
+    int log = open_log(log_path, why, error);
     if (log < 0) {
-        /* The path, the system's text and the hint, with room. */
+        /* The path, the reason and the hint, with room. */
         char message[LOG_PATH_SIZE + 192];
         bool absolute = error == ENOENT && name[0] == '/';
         say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n", log_path,
-                          error == 0 ? "it is a FIFO" : strerror(error), absolute ? " " : "",
-                          absolute ? absolute_name_hint : "");
+                          why, absolute ? " " : "", absolute ? absolute_name_hint : "");
     }
     return log;
 }

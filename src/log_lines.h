@@ -29,9 +29,16 @@ struct destination {
 
 /* Writes a line in one write, so that it lands whole beside what others write
    to the same log. A line the log has no room for whole (a full card, a
-   file-size limit) leaves no part of itself there; elsewhere what is left of it
-   follows. */
+   file-size limit) leaves no part of itself there, unless something else was
+   written after that part before it could be taken back; elsewhere what is
+   left of it follows. */
 void write_line(const destination &to, const char *line, size_t length);
+
+/* Sets the log's open file description, which the program shares, to append
+   again: a program that clears O_APPEND (as fcntl(1, F_SETFL, O_NONBLOCK)
+   does) and seeks back would have the launcher's next line written over its
+   own. */
+void append_again(int log);
 
 /* Formats a line into `buffer`, of `size` bytes, which the caller sizes for the
    longest line it says, and writes it as write_line does; a line cut short by

@@ -35,11 +35,11 @@ void write_all(int fd, const void *bytes, size_t length)
     }
 }
 
-bool wait_for(pid_t pid, int &status)
+bool wait_for(pid_t pid, int &status, int options)
 {
     pid_t ended;
     do
-        ended = waitpid(pid, &status, 0);
+        ended = waitpid(pid, &status, options);
     while (ended < 0 && errno == EINTR);
     return ended == pid;
 }

@@ -17,9 +17,10 @@ ssize_t write_once(int fd, const void *bytes, size_t length);
 /* Writes until all of `length` is taken or a write takes nothing or fails. */
 void write_all(int fd, const void *bytes, size_t length);
 
-/* Waits for the end of `pid`, retried while interrupted: its status in `status`,
-   or false when it cannot be had. */
-bool wait_for(pid_t pid, int &status);
+/* Waits for the end of `pid`, or for what else `options` asks for (waitpid's),
+   retried while interrupted: its status in `status`, or false when it cannot
+   be had. */
+bool wait_for(pid_t pid, int &status, int options);
 
 /* Closes a descriptor of the launcher's own; a negative one is none. Nothing can
    act on a failed close, so it gives nothing. */

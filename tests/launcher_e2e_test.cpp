@@ -514,6 +514,38 @@ TEST_P(LauncherUnderAnyName, NeverStartsItself)
     EXPECT_EQ(r.status, 0);
 }
 
+// A card's FAT holds no links: a launcher.conf naming another copy of the
+// launcher (the zip's launcher.gpe beside a renamed mygame.gpe) names a file of
+// its own, with the launcher's bytes. It is the launcher all the same.
+TEST_F(Launcher, NeverStartsACopyOfItself)
+{
+    std::string self = install_launcher_as("mygame.gpe");
+    std::string copy = install_launcher_as("launcher.gpe");
+    write_conf("launcher.gpe\n");
+    Outcome r = run({.process_limit = 16}, self);
+
+    EXPECT_EQ(log("launcher.gpe"), banner(copy) + "FAILED !\nCould not start " + copy +
+                                       ": it is this launcher itself\n");
+    EXPECT_EQ(r.out, menu_report()) << "the menu, exactly once";
+    EXPECT_EQ(r.status, 0);
+}
+
+// A file of the launcher's very size whose bytes are not the launcher's is
+// another program, and starts.
+TEST_F(Launcher, StartsAProgramOfItsOwnSizeWithOtherBytes)
+{
+    std::string self = install_launcher_as("mygame.gpe");
+    std::string script = "#!/bin/sh\necho same size\n#";
+    size_t size = fs::file_size(self);
+    ASSERT_GT(size, script.size() + 1);
+    executable_file(dir + "/demo", script + std::string(size - script.size() - 1, 'x') + "\n");
+    write_conf("demo\n");
+    Outcome r = run({}, self);
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + "same size\n" + exit_status_0);
+    EXPECT_EQ(r.out, menu_report());
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.gpe", "mygame.gpe"),
                          [](const auto &info) {
                              std::string name = info.param;
@@ -807,6 +839,25 @@ TEST_F(Launcher, QuotesTheWordAfterTheNameOfAMissingProgram)
     Outcome r = run();
     EXPECT_EQ(log(), probe_log(program, dir));
     EXPECT_EQ(r.out, menu_report());
+}
+
+// Through a link in its place, launcher.log would replace whatever file the
+// link names: the message goes to the launcher's output alone, and the link
+// and what it names are left as they were.
+TEST_F(Launcher, WritesNoMessageThroughALinkInPlaceOfLauncherLog)
+{
+    std::string link = dir + "/launcher.log";
+    write_file(root + "/elsewhere.txt", "someone else's\n");
+    for (const std::string target : {"../elsewhere.txt", "missing.txt"}) {
+        fs::remove(link);
+        fs::create_symlink(target, link);
+        Outcome r = run();
+
+        EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report()) << target;
+        EXPECT_EQ(fs::read_symlink(link), target);
+        EXPECT_EQ(read_file(root + "/elsewhere.txt"), "someone else's\n") << target;
+        EXPECT_FALSE(fs::exists(dir + "/missing.txt")) << target;
+    }
 }
 
 // launcher.log tells only of a run that left no program log: the newest log tells.

@@ -78,8 +78,6 @@ TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
     apart.streams = "apart";
     apart.flags = "write-only";
     const std::string started = banner(program) + probe_report(program, dir, apart) + menu_report(),
-                      unread =
-                          "Could not make the log demo_launcher.log: No such device or address\n",
                       refused = "Could not make the log demo_launcher.log: it is a FIFO\n",
                       no_settings = "Could not read launcher.conf\n";
     const struct {
@@ -90,8 +88,8 @@ TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
         std::string out, err;
         std::optional<std::string> launcher_log; // where launcher.log is no FIFO
     } cases[] = {
-        {"a log nobody reads", "demo_launcher.log", true, false, unread + started, "probe stderr\n",
-         unread},
+        {"a log nobody reads", "demo_launcher.log", true, false, refused + started,
+         "probe stderr\n", refused},
         {"a log that is read", "demo_launcher.log", true, true, refused + started, "probe stderr\n",
          refused},
         {"a launcher.log nobody reads", "launcher.log", false, false, no_settings + menu_report(),
@@ -122,6 +120,50 @@ TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
         }
     }
 }
+
+struct LinkedLog {
+    const char *what;
+    std::string target; // what the link in the log's place names, relative to it
+    bool target_is_a_file;
+};
+
+void PrintTo(const LinkedLog &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class ALinkInPlaceOfTheLog : public Faults, public testing::WithParamInterface<LinkedLog> {};
+
+// A log opened through a link would empty what the link names (a save beside
+// the game) and write the log into it, or be a device: it is refused as a FIFO
+// is, and the link and what it names are left as they were.
+TEST_P(ALinkInPlaceOfTheLog, IsRefusedAndWhatItNamesIsLeftAlone)
+{
+    const LinkedLog &c = GetParam();
+    std::string saved = "level 3, 1200 points\n";
+    write_file(root + "/save.dat", saved);
+    std::string link = dir + "/demo_launcher.log";
+    fs::create_symlink(c.target, link);
+    Outcome r = run();
+
+    Received apart;
+    apart.streams = "apart";
+    apart.flags = "write-only";
+    std::string why = "Could not make the log demo_launcher.log: it is a symbolic link\n";
+    EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report());
+    EXPECT_EQ(r.err, "probe stderr\n");
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    EXPECT_EQ(fs::read_symlink(link), c.target);
+    EXPECT_EQ(read_file(root + "/save.dat"), saved) << "the save beside the game";
+    EXPECT_EQ(fs::exists(fs::path(dir) / c.target), c.target_is_a_file)
+        << "no file made where the link points";
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ALinkInPlaceOfTheLog,
+                         testing::Values(LinkedLog{"to_a_save_file", "../save.dat", true},
+                                         LinkedLog{"to_a_character_device", "/dev/null", true},
+                                         LinkedLog{"to_nothing", "missing.log", false}),
+                         [](const auto &info) { return std::string(info.param.what); });
 
 // Splits what follows the probe's own lines into the two streams' numbered lines.
 void expect_numbered_lines(const std::string &log, size_t from, long lines)
@@ -365,20 +407,74 @@ TEST_F(Faults, AFileOfAnotherFileSystemWithTheLaunchersInodeNumberIsNotTheLaunch
     EXPECT_EQ(r.out, menu_report()) << "the parent's file";
 }
 
+// Signals received ignored reach the program and the menu ignored, glibc's own
+// two signals among them, which the launcher holds by the system call itself.
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
 {
     const int real_time = SIGRTMIN + 1;
-    Outcome r = run({.env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
-                     .ignored = {SIGINT, SIGCHLD, real_time}});
+    // Where the runner keeps it from the launcher, it never reaches the probe either.
+    const bool library_signal = setting("RUNNER_KEEPS_LIBRARY_SIGNALS").empty();
+    RunOptions options{
+        .env = {{"PROBE_GROUP_SIGNAL", std::to_string(SIGINT)}, {"PROBE_MARK", mark}},
+        .ignored = {SIGINT, SIGCHLD, real_time}};
+    if (library_signal)
+        options.ignored.push_back(last_library_signal);
+    Outcome r = run(options);
 
     Received received;
-    received.ignored =
-        std::to_string(SIGINT) + " " + std::to_string(SIGCHLD) + " " + std::to_string(real_time);
+    received.ignored = std::to_string(SIGINT) + " " + std::to_string(SIGCHLD) + " " +
+                       (library_signal ? std::to_string(last_library_signal) + " " : "") +
+                       std::to_string(real_time);
     EXPECT_EQ(log(), probe_log(program, dir, received));
     Received menu = menu_received();
     menu.ignored = received.ignored;
     EXPECT_EQ(r.out, menu_report(menu) + "mark=present\n");
 }
+
+struct PendingSignal {
+    const char *what;
+    const char *variable; // whom the probe signals: PROBE_PARENT_SIGNAL or PROBE_GROUP_SIGNAL
+    bool came_ignored;    // the launcher was started ignoring it too
+};
+
+void PrintTo(const PendingSignal &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class HeldSignalsThatCameBlocked : public Faults,
+                                   public testing::WithParamInterface<PendingSignal> {};
+
+// A signal the launcher holds off that comes while the mask it received
+// blocks it would wait through the menu's exec, and end the menu the moment
+// the menu unblocks its signals: none is left pending for it. The mask itself,
+// and a signal that came ignored, are handed on as they came.
+TEST_P(HeldSignalsThatCameBlocked, AreNotLeftPendingForTheMenu)
+{
+    const PendingSignal &c = GetParam();
+    RunOptions options{.env = {{c.variable, std::to_string(SIGTERM)}},
+                       .blocked = {SIGHUP, SIGTERM}};
+    if (c.came_ignored)
+        options.ignored = {SIGTERM};
+    Outcome r = run(options);
+
+    Received received;
+    received.blocked = std::to_string(SIGHUP) + " " + std::to_string(SIGTERM);
+    received.ignored = c.came_ignored ? std::to_string(SIGTERM) : "";
+    EXPECT_EQ(log(), probe_log(program, dir, received));
+    Received menu = menu_received();
+    menu.blocked = received.blocked;
+    menu.ignored = received.ignored;
+    EXPECT_EQ(r.out, menu_report(menu));
+    EXPECT_EQ(r.status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, HeldSignalsThatCameBlocked,
+    testing::Values(PendingSignal{"sent_to_the_launcher", "PROBE_PARENT_SIGNAL", false},
+                    PendingSignal{"sent_to_the_launcher_ignored", "PROBE_PARENT_SIGNAL", true},
+                    PendingSignal{"sent_to_the_program_s_group", "PROBE_GROUP_SIGNAL", false}),
+    [](const auto &info) { return std::string(info.param.what); });
 
 // The launcher blocks nothing for good, and standard input is not its to change.
 TEST_F(Faults, TheSignalMaskAndStandardInputAreHandedOnAsTheyCame)
@@ -444,6 +540,28 @@ TEST_F(Faults, AScriptReopeningItsOutputOverwritesNothing)
     run();
 
     EXPECT_EQ(log(), banner(program) + "one\ntwo\nthree\n" + exit_status_0);
+}
+
+// A script's `> /dev/stderr` opens the log anew through /proc/self/fd/2 and
+// empties it: the banner and every earlier line are gone, which the launcher
+// cannot stop without standing between the program and its log. `>&2` and
+// `>> /dev/stderr`, the fix the README gives, lose nothing.
+TEST_F(Faults, AScriptReopeningItsStandardErrorEmptyingItLosesWhatCameBefore)
+{
+    const struct {
+        const char *redirection;
+        bool keeps;
+    } cases[] = {{">&2", true}, {">> /dev/stderr", true}, {"> /dev/stderr", false}};
+    for (const auto &c : cases) {
+        fs::remove(program);
+        executable_file(program, std::string("#!/bin/sh\necho one\necho warning ") + c.redirection +
+                                     "\necho three\n");
+        run();
+
+        std::string expected = c.keeps ? banner(program) + "one\n" : "";
+        expected += "warning\nthree\n" + exit_status_0;
+        EXPECT_EQ(log(), expected) << c.redirection;
+    }
 }
 
 // A helper left running by the previous run still holds that run's log open,

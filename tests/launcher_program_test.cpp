@@ -30,6 +30,7 @@ struct Signalling {
     int ends_by_signal;    // how the program ends: by this signal, or 0
     std::string described; // ... with this text
     bool real_time = false;
+    bool library_signal = false; // one of glibc's own two
 };
 
 void PrintTo(const Signalling &c, std::ostream *os)
@@ -58,6 +59,8 @@ TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
     if (c.real_time && c.ends_by_signal != 0 && emulated())
         GTEST_SKIP() << "the emulator hands the host's real-time signals on under numbers of its "
                         "own, so the program's end names another";
+    if (c.library_signal && !setting("RUNNER_KEEPS_LIBRARY_SIGNALS").empty())
+        GTEST_SKIP() << "the runner keeps the signal from the launcher";
     std::string head = banner(program);
     RunOptions options;
     if (c.script != nullptr) {
@@ -127,39 +130,67 @@ std::vector<Signalling> every_held_signal()
                     "Terminated"});
     rows.push_back(
         {"a_real_time_signal_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "40", 0, "", true});
+    // The two that glibc keeps for its threads, and its sigaction refuses.
+    for (int number : {32, 33})
+        rows.push_back({"signal_" + std::to_string(number) + "_to_the_launcher", nullptr,
+                        "PROBE_PARENT_SIGNAL", std::to_string(number), 0, "", true, true});
     return rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, SignalsFromTheProgram, testing::ValuesIn(every_held_signal()),
                          [](const auto &info) { return info.param.what; });
 
+// A child the program leaves behind that signals "its group" once the menu
+// runs, as a script's `trap "kill 0" EXIT` run late would: the program's group
+// is its own, so the signal stays off the menu, which would die of it.
+TEST_F(ProgramDoes, LeaveAChildThatSignalsItsGroupAndTheMenuIsNotReached)
+{
+    install_probe("demo");
+    Outcome r = run({.env = {{"PROBE_LEFTOVER", root},
+                             {"MENU_STARTED", root + "/menu-started"},
+                             {"MENU_WAITS_FOR", root + "/sent"}}});
+
+    EXPECT_TRUE(fs::exists(root + "/sent")) << "the child never sent its signal";
+    EXPECT_EQ(log(), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0) << "the menu's end";
+}
+
 // A wrapper script that runs the launcher again, with or without exec, would
 // nest launchers for ever: the inner one starts nothing and says so in the
 // outer one's log, and the menu comes back once. Without exec the shell stands
 // between the two launchers, and a shell whose command name holds a ')' must
-// not hide the launcher above it.
+// not hide the launcher above it. On a card the two are often copies of one
+// another: the zip's launcher.gpe, which `unzip -n` puts back, beside the one
+// renamed for the game.
 TEST_F(ProgramDoes, StartTheLauncherAgainAndNothingNests)
 {
     if (!setting("LAUNCHER_RUNNER").empty())
         GTEST_SKIP() << "the runner, not the launcher, is the inner launcher's parent";
-    std::string self = install_launcher_as("launcher.gpe");
-    const std::pair<const char *, const char *> wrappers[] = {
-        {"wrapper", "exec ./launcher.gpe"},
-        {"wrapper", "./launcher.gpe"},
-        {"wrap)per", "./launcher.gpe"},
+    install_launcher_as("launcher.gpe");
+    install_launcher_as("mygame.gpe");
+    const struct {
+        const char *outer, *wrapper, *start;
+    } wrappers[] = {
+        {"launcher.gpe", "wrapper", "exec ./launcher.gpe"},
+        {"launcher.gpe", "wrapper", "./launcher.gpe"},
+        {"launcher.gpe", "wrap)per", "./launcher.gpe"},
+        {"mygame.gpe", "wrapper", "exec ./launcher.gpe"},
+        {"mygame.gpe", "wrapper", "./launcher.gpe"},
     };
-    for (const auto &[name, start] : wrappers) {
+    for (const auto &[outer, name, start] : wrappers) {
         write_conf(std::string(name) + "\n");
         executable_file(dir + "/" + name,
                         std::string("#!/bin/sh\ncd \"$(dirname \"$0\")\" && ") + start + "\n");
         // Should the inner launcher start, it would do so until no process can be made.
-        Outcome r = run({.process_limit = 16}, self);
+        Outcome r = run({.process_limit = 16}, dir + "/" + outer);
 
         EXPECT_EQ(log(name), banner(dir + "/" + name) +
                                  "Launcher started under itself: nothing is started\n" +
                                  exit_line(1))
-            << name << ": " << start;
-        EXPECT_EQ(r.out, menu_report()) << name << ": " << start << ": the menu, exactly once";
+            << outer << ", " << name << ": " << start;
+        EXPECT_EQ(r.out, menu_report())
+            << outer << ", " << name << ": " << start << ": the menu, exactly once";
         EXPECT_EQ(r.status, 0);
     }
 }
@@ -292,6 +323,65 @@ TEST_F(ProgramDoes, FillTheCardAndNoPartOfTheEndLineIsLeft)
     std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
     Outcome r = run({.file_size_limit = head.size() + 15});
     EXPECT_EQ(log(), head) << "room for 15 bytes of the end line";
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A program that clears O_APPEND on the log it shares with the launcher (as
+// fcntl(1, F_SETFL, O_NONBLOCK) does) and seeks back: the end line still goes
+// at the end of the log, over nothing the program wrote.
+TEST_F(ProgramDoes, ClearAppendingAndSeekBackAndTheEndLineStillEndsTheLog)
+{
+    install_probe("demo");
+    Outcome r = run({.env = {{"PROBE_SEEK", "0"}}});
+    EXPECT_EQ(log(), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// The same past the launcher's file-size limit, which the program raised for
+// itself: at the end of the log there is no room for any of the end line, and
+// nothing the program wrote is cut.
+TEST_F(ProgramDoes, WritePastTheLaunchersLimitAndSeekBackAndNothingOfItsOwnIsCut)
+{
+    if (!setting("RUNNER_WRITES_FILES").empty())
+        GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
+    install_probe("demo");
+    const rlim_t limit = 100 * rlim_t(1024); // ulimit -S -f 100
+    const long written = 200000;
+    Outcome r = run({.env = {{"PROBE_PAD", std::to_string(written)},
+                             {"PROBE_SEEK", std::to_string(limit - 10)}},
+                     .soft_file_size_limit = limit});
+
+    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    std::string got = log();
+    ASSERT_EQ(got.size(), size_t(written)) << "the program's output, whole, and no end line";
+    EXPECT_TRUE(got == head + std::string(written - head.size() - 1, 'p') + "\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A child of the program appends to the log right after the part of the end
+// line that the launcher's limit left room for: taking that part back would
+// cut the child's bytes, so it stays as it stands. The launcher's write is
+// held up by the tracer for the child to come in between.
+TEST_F(ProgramDoes, LeaveAChildAppendingAfterAPartEndLineAndNoneOfItsBytesIsCut)
+{
+    if (!setting("RUNNER_WRITES_FILES").empty())
+        GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
+    install_probe("demo");
+    const rlim_t limit = 100 * rlim_t(1024);
+    std::string trace = root + "/trace";
+    Outcome r = run({.env = {{"PROBE_PAD", std::to_string(limit - 10)},
+                             {"PROBE_FOLLOWER", root},
+                             {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     .soft_file_size_limit = limit,
+                     .via = {setting("STRACE"), "-qq", "-o", trace, "-e", "trace=write", "-e",
+                             "inject=write:delay_exit=300000"}});
+    for (int tries = 0; tries < 60000 && !fs::exists(root + "/followed"); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+    std::string padded = head + std::string(limit - 10 - head.size() - 1, 'p') + "\n";
+    EXPECT_TRUE(log() == padded + exit_status_0.substr(0, 10) + "follower line\n")
+        << "the log ends: " << log().substr(padded.size());
     EXPECT_EQ(r.out, menu_report());
 }
 

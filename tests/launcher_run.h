@@ -10,6 +10,7 @@
 //   STANDIN_MENU_DIR     the stand-in menu's directory
 //   PROBE, DEMO_DIR      the probe program and the built demo directory
 //   NO_FORK              the helper that runs a command unable to create processes
+//   JOB_SHELL            the helper that runs a command as a shell's job on a terminal
 //   RUNNER_FINDINGS      a pattern of the lines in which the runner reports a fault
 //   RUNNER_NEEDS_STDERR  set when the runner cannot start without standard error
 //   RUNNER_WRITES_FILES  set when the runner cannot start under a file-size limit
@@ -17,8 +18,13 @@
 //                        that passed its own checks of the file
 //   RUNNER_NEEDS_PROC    set when the runner cannot start without /proc
 //   RUNNER_KEEPS_SIGNAL  a signal the runner keeps for itself, out of the launcher's reach
+//   RUNNER_IGNORES_TERMINAL_STOPS  set when a SIGTSTP the launcher sends itself
+//                        does not stop the runner
+//   RUNNER_KEEPS_LIBRARY_SIGNALS   set when the runner hands the launcher neither
+//                        signal 32 nor 33, glibc's own
 #pragma once
 
+#include "helpers/process_report.h"
 #include "test_directories.h"
 #include "test_settings.h"
 #include "test_support.h"
@@ -85,13 +91,17 @@ struct Received {
     std::string streams = "shared";
     std::string flags = "write-only append";
     std::string input = "/dev/null";
-    std::string ignored, blocked;
+    std::string ignored, blocked, pending;
+    std::string terminal; // where standard input is a terminal: "foreground" or "background"
+    std::string group = "its own"; // ... and whose process group it is in
 };
 
 inline std::string received_lines(const Received &r)
 {
     return r.libraries + "fds=" + r.descriptors + "\nstreams=" + r.streams + "\nflags=" + r.flags +
-           "\nstdin=" + r.input + "\nignored=" + r.ignored + "\nblocked=" + r.blocked + "\n";
+           "\nstdin=" + r.input + "\nignored=" + r.ignored + "\nblocked=" + r.blocked +
+           "\npending=" + r.pending + "\n" +
+           (r.terminal.empty() ? "" : "terminal=" + r.terminal + "\ngroup=" + r.group + "\n");
 }
 
 const std::string exit_status_0 = exit_line(0);
@@ -158,34 +168,50 @@ struct RunOptions {
     bool directory_detached = false;  // ... or its mount lazily unmounted, its files still there
     std::vector<int> ignored;         // signals the launcher is started ignoring
     std::vector<int> blocked;         // signals the launcher is started blocking
-    std::string input = "/dev/null";  // its standard input
+    std::string input = "/dev/null";  // its standard input (a terminal becomes its controlling one)
     std::optional<mode_t> umask;      // its file mode creation mask
     std::optional<rlim_t> file_size_limit;
-    std::optional<rlim_t> descriptor_limit; // how many descriptors it may have open
-    size_t process_limit = 0;               // stop the run when its group has more processes
-    std::vector<std::string> via;           // a command that starts the launcher (and its runner)
+    std::optional<rlim_t> soft_file_size_limit; // the soft one alone, which its programs may raise
+    std::optional<rlim_t> descriptor_limit;     // how many descriptors it may have open
+    size_t process_limit = 0;                   // stop the run when its session has more processes
+    std::vector<std::string> via;             // a command that starts the launcher (and its runner)
+    std::function<void(pid_t)> while_running; // called with the launcher's pid at each look at it
     // The last step of the launcher's process before it becomes the launcher
     // (a mount namespace, another user); false ends the run with status 125.
     std::function<bool()> last_step;
 };
 
-// How many processes the process group `group` holds now.
-inline size_t processes_in_group(pid_t group)
+// The live processes of the session `session` now: the launcher's run,
+// whatever process groups the launcher and its programs make in it.
+inline std::vector<pid_t> processes_in_session(pid_t session)
 {
-    size_t count = 0;
+    std::vector<pid_t> members;
     for (const auto &entry : fs::directory_iterator("/proc")) {
         std::string name = entry.path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos)
             continue;
         std::string stat = read_file(entry.path() / "stat");
-        // pid (comm) state ppid pgrp ...: the command may hold any byte but ')'.
+        // pid (comm) state ppid pgrp session ...: the command may hold any byte but ')'.
         std::istringstream fields(stat.substr(stat.rfind(')') + 1));
         std::string state;
-        pid_t parent = 0, process_group = 0;
-        if (fields >> state >> parent >> process_group && process_group == group)
-            ++count;
+        pid_t parent = 0, process_group = 0, its_session = 0;
+        if (fields >> state >> parent >> process_group >> its_session && its_session == session &&
+            state != "Z")
+            members.push_back(std::stoi(name));
     }
-    return count;
+    return members;
+}
+
+// Ends every process of the session `session`, those it makes meanwhile too.
+inline void end_session(pid_t session)
+{
+    for (int pass = 0; pass < 100; ++pass) {
+        std::vector<pid_t> members = processes_in_session(session);
+        if (members.empty())
+            return;
+        for (pid_t member : members)
+            kill(member, SIGKILL);
+    }
 }
 
 // Enters `where` through a mount of it made in a mount namespace of the
@@ -257,7 +283,7 @@ inline std::vector<std::string> traced_into(const std::string &trace)
                                          const std::string &out, const std::string &err,
                                          std::vector<std::string> command)
 {
-    setpgid(0, 0); // signals the program sends its group stay off the test
+    setsid(); // signals to a group stay off the test, and its leftovers can be found
     for (const auto &[name, value] : options.env)
         value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     if (!enter_directory(where, options))
@@ -277,7 +303,7 @@ inline std::vector<std::string> traced_into(const std::string &trace)
         close(ends[1]);
     }
     for (int sig : options.ignored)
-        signal(sig, SIG_IGN);
+        ignore_in_the_kernel(sig);
     sigset_t blocked;
     sigemptyset(&blocked);
     for (int sig : options.blocked)
@@ -287,6 +313,10 @@ inline std::vector<std::string> traced_into(const std::string &trace)
         umask(*options.umask);
     if (options.file_size_limit) {
         rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (rlimit limit; options.soft_file_size_limit && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = *options.soft_file_size_limit;
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.descriptor_limit) {
@@ -325,8 +355,8 @@ protected:
     }
     void TearDown() override
     {
-        for (pid_t group : groups)
-            kill(-group, SIGKILL); // whatever the runs left behind
+        for (pid_t session : sessions)
+            end_session(session); // whatever the runs left behind
         fs::remove_all(root);
     }
 
@@ -368,23 +398,26 @@ protected:
         pid_t pid = fork();
         if (pid == 0)
             become_launcher(where, options, out, err, command);
-        groups.push_back(pid);
+        sessions.push_back(pid);
 
         int status = 0;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (waitpid(pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
-                kill(-pid, SIGKILL);
+                end_session(pid);
                 waitpid(pid, &status, 0);
                 ADD_FAILURE() << "the launcher did not end within 60 s";
                 break;
             }
-            if (options.process_limit > 0 && processes_in_group(pid) > options.process_limit) {
-                kill(-pid, SIGKILL);
+            if (options.process_limit > 0 &&
+                processes_in_session(pid).size() > options.process_limit) {
+                end_session(pid);
                 waitpid(pid, &status, 0);
                 ADD_FAILURE() << "more than " << options.process_limit << " processes at once";
                 break;
             }
+            if (options.while_running)
+                options.while_running(pid);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         Outcome result;
@@ -398,5 +431,5 @@ protected:
     }
 
     std::string root, dir;
-    std::vector<pid_t> groups; // of the launchers run, each its own process group
+    std::vector<pid_t> sessions; // of the launchers run, each its own session
 };

@@ -14,6 +14,8 @@
 #define O_TRUNC 01000
 #define O_APPEND 02000
 #define O_NONBLOCK 04000
+/* ARM's own number: x86's and the generic one is 0400000. */
+#define O_NOFOLLOW 0100000
 
 #define F_DUPFD 0
 #define F_GETFD 1

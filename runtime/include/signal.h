@@ -73,6 +73,12 @@ struct sigaction {
 
 int sigaction(int signal, const struct sigaction *action, struct sigaction *previous);
 int sigemptyset(sigset_t *set);
+/* The signals blocked and waiting; whether `signal` is in `set` (-1 and EINVAL
+   for a number that no signal has). */
+int sigpending(sigset_t *set);
+int sigismember(const sigset_t *set, int signal);
+/* To a process, or to a process group (a negative pid; 0: the caller's own). */
+int kill(pid_t pid, int signal);
 
 RUNTIME_END_DECLS
 

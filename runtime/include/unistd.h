@@ -36,6 +36,13 @@ gid_t getegid(void);
 int getgroups(int size, gid_t groups[]);
 pid_t fork(void);
 pid_t getppid(void);
+pid_t getpgrp(void);
+int setpgid(pid_t pid, pid_t group);
+/* The foreground process group of the terminal open at `fd`, and the setting
+   of it; -1 and ENOTTY where `fd` is no terminal, or not the caller's
+   controlling one. */
+pid_t tcgetpgrp(int fd);
+int tcsetpgrp(int fd, pid_t group);
 int execve(const char *path, char *const arguments[], char *const environment[]);
 void _exit(int status) __attribute__((__noreturn__));
 

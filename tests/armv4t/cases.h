@@ -34,6 +34,11 @@ struct test_case {
 /* What the device menu hands the launcher. */
 static const char *const menu_environment[] = {"HOME=/root", "PATH=/usr/bin:/bin",
                                                "LD_LIBRARY_PATH=/usr/gp2x/lib", 0};
+/* What the device menu hands the launcher, and a word for the stand-in menu
+   to wait for the game's leftover child. */
+static const char *const awaiting_environment[] = {"HOME=/root", "PATH=/usr/bin:/bin",
+                                                   "LD_LIBRARY_PATH=/usr/gp2x/lib",
+                                                   "MENU_AWAITS_LEFTOVER=1", 0};
 /* What no emulator hands a program: an entry without '=', and a name twice. */
 static const char *const odd_environment[] = {"HOME=/root",
                                               "LD_LIBRARY_PATH=/usr/gp2x/lib",
@@ -84,10 +89,20 @@ static const struct test_case test_cases[] = {
      START_RELATIVE, BOOT_CASES},
     {"real-time-group", "real-time-group\n", "signaller", "real-time-group", 0, menu_environment,
      START_RELATIVE, BOOT_CASES},
+    {"real-time-32-parent", "real-time-32-parent\n", "signaller", "real-time-32-parent", 0,
+     menu_environment, START_RELATIVE, BOOT_CASES},
+    /* A child the game leaves behind that signals its group while the menu runs. */
+    {"leftover", "leftover\n", "leftover", 0, 0, awaiting_environment, START_RELATIVE, BOOT_CASES},
     /* A wrapper named in launcher.conf that starts the launcher again. */
     {"rerun-exec", "rerun-exec\n", "rerunner", "rerun-exec", 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
     {"rerun-fork", "rerun-fork\n", "rerunner", "rerun-fork", 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    /* The same through a copy of the launcher, a file of its own on FAT; and a
+       launcher.conf that names such a copy. */
+    {"rerun-copy", "rerun-copy\n", "rerunner", "rerun-copy", 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
+    {"copy-conf", "copy.gpe\n", "launcher-copy", "copy.gpe", 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
     /* An illegal instruction of a program built for this processor. */
     {"illegal", "illegal\n", "illegal", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},

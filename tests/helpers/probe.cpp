@@ -12,10 +12,22 @@
 //                          to stdout until DIR/stop exists, then creates DIR/stopped
 //   PROBE_ORPHAN=PATH      leave behind a child that, once PATH exists, does what
 //                          PROBE_MARK asks
+//   PROBE_PAD=BYTES        raise its soft file-size limit to the hard one, then write
+//                          "p" bytes and a newline until its log is BYTES long
+//   PROBE_FOLLOWER=DIR     leave behind a child that, once the log has grown past
+//                          its size now, appends "follower line", then creates
+//                          DIR/followed
+//   PROBE_SEEK=OFFSET      clear O_APPEND as fcntl(1, F_SETFL, O_NONBLOCK) does, and
+//                          move the log's offset to OFFSET
+//   PROBE_LEFTOVER=DIR     leave behind a child that ignores SIGTERM and, once
+//                          DIR/menu-started exists, sends SIGTERM to its process
+//                          group, then creates DIR/sent
 //   PROBE_MARK=PATH        sleep a little, then create PATH as its very last act
 //   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
 //   PROBE_PARENT_SIGNAL=N  send signal N to its parent, the launcher
 //   PROBE_SIGNAL=N         end by signal N
+//   PROBE_AWAIT_SIGNAL=PATH write its pid into PATH, then wait a minute for a signal
+//                          to end it
 //   PROBE_EXIT=N           end with status N
 // Every wait for a file gives up after a minute, so that no probe outlives a test.
 #include "process_report.h"
@@ -23,6 +35,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 
@@ -80,6 +94,26 @@ bool wait_for(const std::string &path)
     return false;
 }
 
+// The size of the file on standard output.
+off_t output_size()
+{
+    struct stat file;
+    return fstat(1, &file) == 0 ? file.st_size : -1;
+}
+
+// Pads the log to `bytes` long, past the file-size limit it was started with.
+void pad_to(off_t bytes)
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    off_t size = output_size();
+    if (size >= 0 && bytes > size)
+        write_all(1, std::string(size_t(bytes - size - 1), 'p') + "\n");
+}
+
 // Runs `job` in a child that the probe leaves behind.
 template <typename Job> void leave_behind(Job job)
 {
@@ -125,6 +159,26 @@ int main(int argc, char **argv)
             }
             touch(dir + "/stopped");
         });
+    if (const char *bytes = std::getenv("PROBE_PAD"))
+        pad_to(std::atol(bytes));
+    if (const char *dir = std::getenv("PROBE_FOLLOWER"))
+        leave_behind([dir = std::string(dir), size = output_size()] {
+            for (int tries = 0; tries < 60000 && output_size() == size; ++tries)
+                pause_for({0, 1000000L});
+            write_all(1, "follower line\n");
+            touch(dir + "/followed");
+        });
+    if (const char *offset = std::getenv("PROBE_SEEK")) {
+        fcntl(1, F_SETFL, O_NONBLOCK);
+        lseek(1, std::atol(offset), SEEK_SET);
+    }
+    if (const char *dir = std::getenv("PROBE_LEFTOVER"))
+        leave_behind([dir = std::string(dir)] {
+            signal(SIGTERM, SIG_IGN);
+            if (wait_for(dir + "/menu-started"))
+                kill(0, SIGTERM);
+            touch(dir + "/sent");
+        });
     if (const char *mark = std::getenv("PROBE_MARK")) {
         if (const char *release = std::getenv("PROBE_ORPHAN"))
             leave_behind([release = std::string(release), mark = std::string(mark)] {
@@ -144,6 +198,13 @@ int main(int argc, char **argv)
         int sig = std::atoi(number);
         signal(sig, SIG_DFL);
         raise(sig);
+    }
+    if (const char *ready = std::getenv("PROBE_AWAIT_SIGNAL")) {
+        int file = open(ready, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        write_all(file, std::to_string(getpid()));
+        close(file);
+        for (int tries = 0; tries < 600; ++tries)
+            pause_for({0, 100000000L});
     }
     if (const char *status = std::getenv("PROBE_EXIT"))
         return std::atoi(status);

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -55,30 +56,85 @@ inline const char *stream_sharing()
     return lseek(1, 0, SEEK_CUR) == lseek(2, 0, SEEK_CUR) ? "shared" : "apart";
 }
 
+// The two real-time signals that glibc keeps for itself, whose actions its
+// sigaction neither sets nor tells.
+constexpr int first_library_signal = 32, last_library_signal = 33;
+
+// The kernel's action for a signal, as opaque bytes, its handler first on the
+// machines the tests run on.
+struct KernelAction {
+    unsigned long words[16] = {};
+};
+
+// Whether the kernel's action for `sig` is to ignore it, asked of the kernel
+// itself, so that glibc's own two signals are told too.
+inline bool ignored_by_the_kernel(int sig)
+{
+    KernelAction action;
+    if (syscall(SYS_rt_sigaction, sig, nullptr, &action, 8) != 0)
+        return false;
+    void (*handler)(int);
+    std::memcpy(&handler, action.words, sizeof handler);
+    return handler == SIG_IGN;
+}
+
+// Sets the kernel's action for `sig` to ignore it, glibc's own two included.
+inline void ignore_in_the_kernel(int sig)
+{
+    KernelAction action;
+    void (*handler)(int) = SIG_IGN;
+    std::memcpy(action.words, &handler, sizeof handler);
+    syscall(SYS_rt_sigaction, sig, &action, nullptr, 8);
+}
+
 // The signals received ignored, which a process hands on to what it executes,
 // the real-time ones included.
 inline std::string ignored_signals()
 {
     std::string list;
-    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
-        struct sigaction action;
-        if (sigaction(sig, nullptr, &action) == 0 && action.sa_handler == SIG_IGN)
+    for (int sig = 1; sig <= SIGRTMAX; ++sig)
+        if (ignored_by_the_kernel(sig))
             list += (list.empty() ? "" : " ") + std::to_string(sig);
-    }
+    return list;
+}
+
+// The signals of `set` below the real-time ones, as numbers.
+inline std::string listed(const sigset_t &set)
+{
+    std::string list;
+    for (int sig = 1; sig < 32; ++sig)
+        if (sigismember(&set, sig) == 1)
+            list += (list.empty() ? "" : " ") + std::to_string(sig);
     return list;
 }
 
 // The signals blocked, which a process hands on to what it executes.
 inline std::string blocked_signals()
 {
-    std::string list;
     sigset_t blocked;
     if (sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0)
         return "unknown";
-    for (int sig = 1; sig < 32; ++sig)
-        if (sigismember(&blocked, sig) == 1)
-            list += (list.empty() ? "" : " ") + std::to_string(sig);
-    return list;
+    return listed(blocked);
+}
+
+// The signals waiting for it to unblock them, which would end it then.
+inline std::string pending_signals()
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return "unknown";
+    return listed(pending);
+}
+
+// Where standard input is a terminal: whether the process's group is its
+// foreground, which Ctrl-C and the terminal's input reach, and whether that
+// group is its own or its parent's.
+inline std::string terminal_lines()
+{
+    if (!isatty(0))
+        return "";
+    return std::string("terminal=") + (tcgetpgrp(0) == getpgrp() ? "foreground" : "background") +
+           "\ngroup=" + (getpgrp() == getpgid(getppid()) ? "its parent's" : "its own") + "\n";
 }
 
 // Every setting of the library path in the environment, one line each, as the
@@ -142,5 +198,7 @@ inline std::string process_report(int argc, char **argv)
     report += "stdin=" + standard_input() + "\n";
     report += "ignored=" + ignored_signals() + "\n";
     report += "blocked=" + blocked_signals() + "\n";
+    report += "pending=" + pending_signals() + "\n";
+    report += terminal_lines();
     return report;
 }

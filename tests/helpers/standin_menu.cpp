@@ -2,7 +2,9 @@
 // which is the launcher's own, or to the file MENU_REPORT names. With PROBE_MARK
 // set it also tells whether the program had finished (created that file) first.
 // MENU_STARTED=PATH has it create PATH first of all; MENU_ENVIRONMENT=PATH has it
-// write its environment there, each entry ended by a zero byte. MENU_STARTS has
+// write its environment there, each entry ended by a zero byte. MENU_WAITS_FOR=
+// PATH has it wait, at most a minute, until PATH exists before it reports; a
+// signal that ends it meanwhile leaves no report. MENU_STARTS has
 // it run that command once (words split at blanks: a launcher, after the runner
 // that runs it if any) in the directory MENU_STARTS_IN, and wait for it before
 // it reports, as the device menu starts a game.
@@ -10,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -42,12 +45,23 @@ void start_launcher(const std::string &command, const std::string &dir)
     waitpid(launcher, nullptr, 0);
 }
 
+// Waits until `path` exists, or a minute has passed.
+void wait_for(const char *path)
+{
+    for (int tries = 0; tries < 60000 && access(path, F_OK) != 0; ++tries) {
+        timespec pause{0, 1000000L};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (const char *started = std::getenv("MENU_STARTED"))
         close(open(started, O_WRONLY | O_CREAT, 0644));
+    if (const char *path = std::getenv("MENU_WAITS_FOR"))
+        wait_for(path);
     std::string report = "menu\n" + process_report(argc, argv);
     if (const char *mark = std::getenv("PROBE_MARK"))
         report += std::string("mark=") + (access(mark, F_OK) == 0 ? "present" : "absent") + "\n";

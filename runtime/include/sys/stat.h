@@ -53,6 +53,8 @@ struct stat {
 
 int stat(const char *path, struct stat *status);
 int fstat(int fd, struct stat *status);
+/* As stat, but of a symbolic link itself rather than what it names. */
+int lstat(const char *path, struct stat *status);
 
 RUNTIME_END_DECLS
 

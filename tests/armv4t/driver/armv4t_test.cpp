@@ -351,8 +351,21 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
     {"terminate-parent", [](const OnCard &on) { expect_signalled(on, exit_line(0)); }},
     {"real-time-group",
      [](const OnCard &on) { expect_signalled(on, signal_line(36, "Real-time signal 2")); }},
+    {"real-time-32-parent", [](const OnCard &on) { expect_signalled(on, exit_line(0)); }},
+    {"leftover",
+     [](const OnCard &on) {
+         expect_program_log(on, "leftover",
+                            banner(on.path_of("leftover")) +
+                                "leftover: left a child to signal its group\n" + exit_line(0));
+     }},
     {"rerun-exec", expect_not_nested},
     {"rerun-fork", expect_not_nested},
+    {"rerun-copy", expect_not_nested},
+    {"copy-conf",
+     [](const OnCard &on) {
+         expect_program_log(on, "copy.gpe",
+                            failed_start(on.path_of("copy.gpe"), "it is this launcher itself"));
+     }},
     {"environment",
      [](const OnCard &on) { expect_program_log(on, "reporter", reporter_log(on, "reporter")); }},
     {"odd-environment",

@@ -10,9 +10,7 @@
 enum {
     SYS_getpid = 20,
     SYS_mount = 21,
-    SYS_kill = 37,
     SYS_umount2 = 52,
-    SYS_setpgid = 57,
     SYS_reboot = 88,
     SYS_getdents = 141,
     SYS_nanosleep = 162
@@ -65,11 +63,6 @@ pid_t getpid(void)
     return (pid_t)arm_syscall0(SYS_getpid);
 }
 
-int kill(pid_t pid, int signal)
-{
-    return (int)checked(arm_syscall2(SYS_kill, pid, signal));
-}
-
 void put(int fd, const char *text)
 {
     size_t length = strlen(text);
@@ -93,9 +86,4 @@ void sleep_ms(long ms)
     length.tv_nsec = ms * 1000000L;
     while (nanosleep(&length, &length) != 0 && errno == EINTR) {
     }
-}
-
-int setpgid(pid_t pid, pid_t group)
-{
-    return (int)checked(arm_syscall2(SYS_setpgid, pid, group));
 }

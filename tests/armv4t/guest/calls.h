@@ -1,7 +1,8 @@
 /* The system calls that only the emulated handheld's own programs make: its
    init, its stand-in menu and the test games. They are not the launcher's, so
-   they live here rather than in the card's runtime; each has the same number
-   and layout under the old ARM ABI and EABI. */
+   they live here rather than in the card's runtime (kill and setpgid, which the
+   launcher makes too, are the runtime's); each has the same number and layout
+   under the old ARM ABI and EABI. */
 #ifndef GUEST_CALLS_H
 #define GUEST_CALLS_H
 
@@ -30,8 +31,6 @@ int restart(void);
 int nanosleep(const struct timespec *length, struct timespec *left);
 int getdents(int fd, struct linux_dirent *entries, unsigned int size);
 pid_t getpid(void);
-int kill(pid_t pid, int signal);
-int setpgid(pid_t pid, pid_t group);
 
 /* The whole text on the descriptor, or as much as it takes. */
 void put(int fd, const char *text);

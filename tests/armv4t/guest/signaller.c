@@ -15,9 +15,14 @@ struct sending {
 };
 
 static const struct sending sendings[] = {
-    {"hangup-group", SIGHUP, 0, 0},      {"user-group", SIGUSR1, 0, 0},
-    {"alarm-group", SIGALRM, 0, 0},      {"terminate-group", SIGTERM, 0, 1},
-    {"terminate-parent", SIGTERM, 1, 0}, {"real-time-group", SIGRTMIN + 4, 0, 0},
+    {"hangup-group", SIGHUP, 0, 0},
+    {"user-group", SIGUSR1, 0, 0},
+    {"alarm-group", SIGALRM, 0, 0},
+    {"terminate-group", SIGTERM, 0, 1},
+    {"terminate-parent", SIGTERM, 1, 0},
+    {"real-time-group", SIGRTMIN + 4, 0, 0},
+    /* glibc keeps 32 for itself; the card's runtime holds it as any other. */
+    {"real-time-32-parent", 32, 1, 0},
 };
 enum { SENDINGS = sizeof sendings / sizeof sendings[0] };
 
