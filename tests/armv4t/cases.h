@@ -97,6 +97,9 @@ static const struct test_case test_cases[] = {
        kernel takes the swi's immediate of 0 as no call at all. */
     {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", menu_environment, START_RELATIVE,
      BOOT_CASES},
+    /* An EABI game of ARMv4T code: an old-ABI kernel takes the swi's immediate
+       of 0 as no call at all. */
+    {"eabi", "eabi\n", "eabi", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     {"power-cut", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_POWER_CUT},
 };
 enum { TEST_CASES = sizeof test_cases / sizeof test_cases[0] };

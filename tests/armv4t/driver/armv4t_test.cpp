@@ -213,6 +213,17 @@ void expect_old_abi_refuses_r7_alone(const OnCard &on)
                       {setting("SAVE_NAME"), std::nullopt}});
 }
 
+// An EABI game of ARMv4T code: the old ABI's kernel takes the swi's immediate
+// of 0 as no call and ends the game with SIGILL at its first call, before it
+// writes anything; the launcher's end line says so, with no newer architecture
+// to name. The two EABI kernels take r7 and run it.
+void expect_eabi_game(const OnCard &on)
+{
+    std::string end = on.kernel == "oabi" ? signal_line(4, "Illegal instruction")
+                                          : "eabi: running\n" + exit_line(0);
+    expect_program_log(on, "eabi", banner(on.path_of("eabi")) + end);
+}
+
 // What the stand-in menu reported on the console, its prefix kept.
 std::string console_menu_report(const std::string &console)
 {
@@ -355,6 +366,7 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
      }},
     {"meter", expect_memory_within_budget},
     {"r7-only", expect_old_abi_refuses_r7_alone},
+    {"eabi", expect_eabi_game},
     {"power-cut", expect_saved_before_the_cut},
 };
 
