@@ -2,6 +2,7 @@
 #include "file_reads.h"
 #include "launch_settings.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/utsname.h>
@@ -9,6 +10,9 @@
 
 enum {
     ELF32_HEADER_SIZE = 52,
+    ELF_FLAGS_AT = 36,
+    /* EF_ARM_EABI_MASK: the top byte of e_flags */
+    EABI_VERSION_SHIFT = 24,
     SECTION_HEADERS_AT = 32,
     SECTION_HEADER_SIZE_AT = 46,
     SECTION_COUNT_AT = 48,
@@ -227,19 +231,32 @@ int program_architecture(int program)
     return NO_ARCHITECTURE;
 }
 
+int program_abi(int program)
+{
+    unsigned char header[ELF32_HEADER_SIZE];
+    if (!read_at(program, 0, header, sizeof header) || !is_elf_ident(header, sizeof header) ||
+        header[ELF_CLASS_AT] != ELF_CLASS_32)
+        return NO_ABI;
+    bool big = header[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
+    if (field(header + ELF_MACHINE_AT, 2, big) != MACHINE_ARM)
+        return NO_ABI;
+    return static_cast<int>(field(header + ELF_FLAGS_AT, 4, big) >> EABI_VERSION_SHIFT);
+}
+
 static bool is_named(int architecture)
 {
     return architecture > 0 && architecture < ARCHITECTURES;
 }
 
-bool architecture_fact(const char *machine, int program, char *fact)
+const char *architecture_name(int architecture)
+{
+    return is_named(architecture) ? architecture_names[architecture] : NULL;
+}
+
+bool architecture_fact_for(int built_for, int processor, char *fact)
 {
     fact[0] = '\0';
-    int processor = processor_architecture(machine);
-    if (!is_named(processor))
-        return false;
-    int built_for = program_architecture(program);
-    if (!is_named(built_for) || built_for <= processor)
+    if (!is_named(processor) || !is_named(built_for) || built_for <= processor)
         return false;
     int length = snprintf(fact, FACT_SIZE, fact_format, architecture_names[built_for],
                           architecture_names[processor]);
@@ -248,6 +265,15 @@ bool architecture_fact(const char *machine, int program, char *fact)
         return false;
     }
     return true;
+}
+
+bool architecture_fact(const char *machine, int program, char *fact)
+{
+    fact[0] = '\0';
+    int processor = processor_architecture(machine);
+    if (!is_named(processor))
+        return false;
+    return architecture_fact_for(program_architecture(program), processor, fact);
 }
 
 bool illegal_instruction_fact(const char *program_path, char *fact)

@@ -85,7 +85,7 @@ enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
 static const char script_mark[] = "#!";
 static const char carriage_return = '\r';
 
-static const char machine_hint[] = "(it is a program for %s%s)";
+static const char machine_hint[] = "(it is a program for %s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
 static const char kind_hint[] = "(it is a %s program)";
@@ -202,35 +202,48 @@ static void copy_hint(const char *text, char *hint)
     (void)snprintf(hint, HINT_SIZE, "%s", text);
 }
 
-/* An ELF file of another machine is named by what it is for; one of this
-   launcher's machine, by its class or byte order where that is not this
+void name_machine(unsigned long machine, bool wide, char *name)
+{
+    const char *named = other_machine;
+    const char *width = "";
+    for (int i = 0; i < MACHINE_NAMES; ++i) {
+        if (machine_names[i].machine != machine)
+            continue;
+        named = machine_names[i].name;
+        width = machine_names[i].classes_share_it && wide ? wide_class : "";
+        break;
+    }
+    (void)snprintf(name, MACHINE_NAME_SIZE, "%s%s", width, named);
+}
+
+/* An ELF file of another machine is named by what it is for; one of the
+   launcher's machine, by its class or byte order where that is not the
    launcher's. */
-static void elf_hint(const unsigned char *start, char *hint)
+static void elf_hint(const unsigned char *start, const elf_kind &own, char *hint)
 {
     bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
     unsigned long machine = field(start + ELF_MACHINE_AT, 2, big);
-    if (OWN_MACHINE == MACHINE_UNKNOWN)
+    if (own.machine == MACHINE_UNKNOWN)
         return;
-    if (machine != OWN_MACHINE) {
-        const char *name = other_machine;
-        const char *width = "";
-        for (int i = 0; i < MACHINE_NAMES; ++i) {
-            if (machine_names[i].machine != machine)
-                continue;
-            name = machine_names[i].name;
-            width = machine_names[i].classes_share_it && wide ? wide_class : "";
-            break;
-        }
-        (void)snprintf(hint, HINT_SIZE, machine_hint, width, name);
-    } else if (start[ELF_CLASS_AT] != OWN_CLASS) {
+    if (machine != own.machine) {
+        char name[MACHINE_NAME_SIZE];
+        name_machine(machine, wide, name);
+        (void)snprintf(hint, HINT_SIZE, machine_hint, name);
+    } else if (start[ELF_CLASS_AT] != own.elf_class) {
         (void)snprintf(hint, HINT_SIZE, kind_hint, wide ? "64-bit" : "32-bit");
-    } else if (start[ELF_DATA_AT] != OWN_DATA) {
+    } else if (start[ELF_DATA_AT] != own.data) {
         (void)snprintf(hint, HINT_SIZE, kind_hint, big ? "big-endian" : "little-endian");
     }
 }
 
 void exec_format_hint(int program, char *hint)
+{
+    static const elf_kind own = {OWN_MACHINE, OWN_CLASS, OWN_DATA};
+    exec_format_hint_for(program, own, hint);
+}
+
+void exec_format_hint_for(int program, const elf_kind &own, char *hint)
 {
     unsigned char start[ELF_MACHINE_END];
     size_t length = 0;
@@ -240,7 +253,7 @@ void exec_format_hint(int program, char *hint)
     /* A file cut short within the ELF magic is an ELF header cut short. */
     if (length > 0 && has_elf_magic(start, length)) {
         if (length == ELF_MACHINE_END && is_elf_ident(start, length))
-            elf_hint(start, hint);
+            elf_hint(start, own, hint);
         return;
     }
     size_t mark = BYTE_ORDER_MARK_LENGTH;
@@ -334,16 +347,23 @@ void failure_reason(const char *program_path, int error, char *reason)
         (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
         return;
     }
+    missing_interpreter_reason(kind, interpreter, reason);
+}
+
+void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason)
+{
     if (kind == ELF_LOADER) {
         (void)snprintf(reason, REASON_SIZE, "its loader %s is missing", interpreter);
         return;
     }
     /* "#!/bin/sh" saved with Windows line endings asks for "/bin/sh\r". */
-    size_t length = strlen(interpreter);
-    bool windows_line_end = interpreter[length - 1] == carriage_return;
+    char name[INTERPRETER_SIZE];
+    (void)snprintf(name, sizeof name, "%s", interpreter);
+    size_t length = strlen(name);
+    bool windows_line_end = length > 0 && name[length - 1] == carriage_return;
     if (windows_line_end)
-        interpreter[length - 1] = '\0';
-    (void)snprintf(reason, REASON_SIZE, "its interpreter %s%s is missing%s", interpreter,
+        name[length - 1] = '\0';
+    (void)snprintf(reason, REASON_SIZE, "its interpreter %s%s is missing%s", name,
                    windows_line_end ? "\\r" : "",
                    windows_line_end ? " (the script has Windows line endings)" : "");
 }
@@ -400,10 +420,17 @@ size_t windows_line_end_warning(const char *program_path, char *warning)
     int program = open_regular_file(program_path);
     if (program < 0)
         return 0;
+    size_t length = windows_line_end_warning_of(program, program_path, warning);
+    close(program);
+    return length;
+}
+
+size_t windows_line_end_warning_of(int program, const char *program_path, char *warning)
+{
+    warning[0] = '\0';
     unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
     bool read = read_up_to(program, start, sizeof start, length);
-    close(program);
     const char *line = reinterpret_cast<const char *>(start);
     size_t line_length = read && is_script(start, length) ? first_line_length(line, length) : 0;
     if (line_length == 0 || line[line_length - 1] != carriage_return ||

@@ -21,10 +21,19 @@ enum {
     /* The longest warning line: the path, the first line shown, the words
        around them, the newline and the zero. */
     WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
-    GROUPS_LIMIT = 64 /* the supplementary groups of the launcher's user looked at */
+    GROUPS_LIMIT = 64,     /* the supplementary groups of the launcher's user looked at */
+    MACHINE_NAME_SIZE = 32 /* the longest machine's name in a hint, with its zero */
 };
 
 enum interpreter_kind { NO_INTERPRETER, ELF_LOADER, SCRIPT_INTERPRETER };
+
+/* The machine, class and byte order of the ELF files that a launcher is built
+   to start, in ELF's numbers. */
+struct elf_kind {
+    unsigned long machine;
+    int elf_class;
+    int data;
+};
 
 /* The user the system checks the program file's mode for. */
 struct launcher_user {
@@ -48,6 +57,15 @@ interpreter_kind read_interpreter(int program, char *interpreter);
    "#!" nor ELF's magic. Empty where the file tells nothing or cannot be read. */
 void exec_format_hint(int program, char *hint);
 
+/* The same hint for a launcher built for the ELF files of `own`, whatever this
+   one is built for. */
+void exec_format_hint_for(int program, const elf_kind &own, char *hint);
+
+/* Writes into `name`, of MACHINE_NAME_SIZE bytes, what the hints call the
+   machine of an ELF file of `machine`, 64-bit when `wide`: "x86-64", "32-bit
+   ARM", "64-bit MIPS", or "another processor" for one without a name here. */
+void name_machine(unsigned long machine, bool wide, char *name);
+
 /* Whether the bits of `mode` that the system applies to `user` for a file of
    `owner` and `group` hold no execute bit: the owner's bits for its owner, else
    the group's for a member of its group, else the others'; for root, who may
@@ -62,6 +80,13 @@ bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launc
    missing. */
 void failure_reason(const char *program_path, int error, char *reason);
 
+/* Writes into `reason`, of REASON_SIZE bytes, the reason for a start that
+   failed because `interpreter`, of `kind`, is missing: "its loader PATH is
+   missing", or "its interpreter PATH is missing", where a carriage return that
+   ends the interpreter's name is shown as "\r" and told for what it is, the
+   script's Windows line endings. */
+void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason);
+
 /* Writes into `warning`, of WARNING_SIZE bytes, a line warning that the script
    at `program_path` has Windows line endings, when its "#!" line ends in a
    carriage return within the first 256 bytes and yet its interpreter may start
@@ -69,5 +94,9 @@ void failure_reason(const char *program_path, int error, char *reason);
    the interpreter would then meet the carriage return. Gives the line's length,
    its newline included, or 0 and an empty text for no warning. */
 size_t windows_line_end_warning(const char *program_path, char *warning);
+
+/* The same for the file open at `program`, read from where its offset stands
+   (its start, for a file just opened), the warning naming it `program_path`. */
+size_t windows_line_end_warning_of(int program, const char *program_path, char *warning);
 
 #endif

@@ -11,6 +11,7 @@ static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
 /* Skipped before the first word, where Windows editors put it. */
 const char byte_order_mark[4] = "\xEF\xBB\xBF";
+const char path_too_long_format[] = "Program path is longer than 99 bytes: %s/%s is %u bytes\n";
 
 enum { CHUNK_SIZE = 512 };
 
@@ -84,6 +85,20 @@ name_status read_name_from(int conf, char *name)
                     take_byte(name, length, byte_order_mark[m]);
             return end_of_word(name, length);
         }
+    }
+}
+
+const char *name_status_message(name_status status)
+{
+    switch (status) {
+    case NAME_MISSING:
+        return "No program name in launcher.conf\n";
+    case NAME_TOO_LONG:
+        return "Program name in launcher.conf is longer than 255 bytes\n";
+    case NAME_HAS_ZERO:
+        return "Program name in launcher.conf holds a zero byte\n";
+    default:
+        return "Could not read launcher.conf\n";
     }
 }
 

@@ -21,6 +21,15 @@ enum { BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 
+/* The message, a line, for a name that could not be read: "No program name in
+   launcher.conf" and so on; "Could not read launcher.conf" for NAME_UNREADABLE
+   and any status but these. */
+const char *name_status_message(name_status status);
+
+/* The message for a program path too long to form, with the directory, the
+   name and the path's length in bytes, in this order. */
+extern const char path_too_long_format[];
+
 /* Opens the file at `path` for reading if it is a regular file, without
    waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
    waiting. */

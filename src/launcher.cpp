@@ -230,20 +230,6 @@ static void close_own(int fd)
         close(fd);
 }
 
-static const char *settings_failure(name_status status)
-{
-    switch (status) {
-    case NAME_MISSING:
-        return "No program name in launcher.conf\n";
-    case NAME_TOO_LONG:
-        return "Program name in launcher.conf is longer than 255 bytes\n";
-    case NAME_HAS_ZERO:
-        return "Program name in launcher.conf holds a zero byte\n";
-    default:
-        return "Could not read launcher.conf\n";
-    }
-}
-
 /* Leaves `message` where someone at the card finds it when no program log
    holds it (nobody sees the launcher's own output on the device): in
    launcher.log in the current directory, made anew and closed at once. A FIFO
@@ -339,9 +325,8 @@ static void write_path_failure(const destination &to, const char *name, path_sta
         length = snprintf(line, sizeof line, "Could not read the current directory: %s\n",
                           strerror(error));
     else if (getcwd(directory, sizeof directory) != NULL)
-        length =
-            snprintf(line, sizeof line, "Program path is longer than 99 bytes: %s/%s is %u bytes\n",
-                     directory, name, static_cast<unsigned>(strlen(directory) + 1 + strlen(name)));
+        length = snprintf(line, sizeof line, path_too_long_format, directory, name,
+                          static_cast<unsigned>(strlen(directory) + 1 + strlen(name)));
     else
         length = snprintf(line, sizeof line, "Program path is longer than 99 bytes\n");
     write_line(to, line, length, sizeof line);
@@ -613,7 +598,7 @@ int main()
     }
     name_status status = read_program_name(name);
     if (status != NAME_READ) {
-        say_without_a_log(settings_failure(status));
+        say_without_a_log(name_status_message(status));
         return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came);
         return EXIT_FAILED;
     }

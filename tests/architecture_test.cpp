@@ -188,6 +188,79 @@ TEST_P(ProgramArchitecture, IsTagCpuArchOrNone)
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramArchitecture, testing::ValuesIn(program_cases));
 
+struct AbiCase {
+    const char *what;
+    std::string file;
+    int abi;
+};
+
+void PrintTo(const AbiCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+const AbiCase abi_cases[] = {
+    {"the old ABI, as GCC's apcs-gnu builds it",
+     elf::flagged(built_with(armv4t), elf::old_abi_soft_float), OLD_ABI},
+    {"no flags at all", built_with(armv4t), OLD_ABI},
+    {"EABI 5, soft float", elf::flagged(built_with(armv5te), elf::eabi5_soft_float), 5},
+    {"EABI 5, hard float", elf::flagged(built_with(armv7), elf::eabi5_hard_float), 5},
+    {"EABI 4", elf::flagged(elf::header(elf::arm), 0x04000000), 4},
+    {"an EABI version without a name", elf::flagged(elf::header(elf::arm), 0xff000000), 255},
+    {"big-endian EABI 5", elf::flagged(elf::header(elf::arm, false, true), 0x05000000, true), 5},
+    {"another machine", elf::flagged(elf::header(elf::x86), elf::eabi5_soft_float), NO_ABI},
+    {"a 64-bit file", elf::flagged(elf::header(elf::arm, true), elf::eabi5_soft_float), NO_ABI},
+    {"a header cut short", elf::flagged(elf::header(elf::arm), elf::eabi5_soft_float).substr(0, 51),
+     NO_ABI},
+    {"a script", "#!/bin/sh\n" + std::string(100, '\n'), NO_ABI},
+    {"an empty file", "", NO_ABI},
+};
+
+class ProgramAbi : public testing::TestWithParam<AbiCase> {};
+
+TEST_P(ProgramAbi, IsTheEabiVersionOfAnArmProgram)
+{
+    int file = file_holding(GetParam().file);
+    EXPECT_EQ(program_abi(file), GetParam().abi);
+    close(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProgramAbi, testing::ValuesIn(abi_cases));
+
+TEST(ArchitectureName, IsTheArmAbisNameOrNone)
+{
+    EXPECT_STREQ(architecture_name(1), "v4");
+    EXPECT_STREQ(architecture_name(2), "v4T");
+    EXPECT_STREQ(architecture_name(4), "v5TE");
+    EXPECT_STREQ(architecture_name(22), "v9-A");
+    for (int unnamed : {-1, 0, 23, 127})
+        EXPECT_EQ(architecture_name(unnamed), nullptr) << unnamed;
+}
+
+TEST(ArchitectureFactFor, ComparesTwoNamedArchitectures)
+{
+    const struct {
+        int built_for, processor;
+        std::string fact;
+    } cases[] = {
+        {4, 2, "it is built for ARMv5TE, and this processor is ARMv4T"},
+        {10, 4, "it is built for ARMv7, and this processor is ARMv5TE"},
+        {22, 1, "it is built for ARMv9-A, and this processor is ARMv4"},
+        {2, 2, ""},
+        {2, 4, ""},
+        {23, 2, ""},
+        {4, 0, ""},
+        {NO_ARCHITECTURE, 2, ""},
+    };
+    for (const auto &c : cases) {
+        char fact[FACT_SIZE + 1];
+        std::memset(fact, '#', sizeof fact);
+        EXPECT_EQ(architecture_fact_for(c.built_for, c.processor, fact), !c.fact.empty());
+        EXPECT_EQ(std::string(fact), c.fact) << c.built_for << " on " << c.processor;
+        EXPECT_EQ(fact[FACT_SIZE], '#') << "written past the buffer";
+    }
+}
+
 TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
 {
     const struct {

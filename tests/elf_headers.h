@@ -54,6 +54,18 @@ inline std::string header(uint16_t machine, bool wide = false, bool big = false)
     return bytes;
 }
 
+// EABI versions in e_flags' top byte, and GCC's float flags beside them.
+const uint32_t old_abi_soft_float = 0x00000200;
+const uint32_t eabi5_soft_float = 0x05000200;
+const uint32_t eabi5_hard_float = 0x05000400;
+
+// The ELF file `bytes` with `flags` for its 32-bit header's e_flags.
+inline std::string flagged(std::string bytes, uint32_t flags, bool big = false)
+{
+    put(bytes, 36, flags, 4, big);
+    return bytes;
+}
+
 struct Section {
     uint32_t type;
     std::string contents;

@@ -120,6 +120,69 @@ TEST_P(ExecFormatHint, NamesWhatTheFileIsOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(Files, ExecFormatHint, testing::ValuesIn(exec_format_cases));
 
+// The same files for a launcher built for 32-bit little-endian ARM, as the
+// card's is, whatever this host is.
+const elf_kind card_kind = {elf::arm, 1, 1};
+
+const HintCase card_cases[] = {
+    {"32-bit ARM", elf::header(elf::arm), ""},
+    {"x86-64", elf::header(elf::x86_64, true), program_for("x86-64")},
+    {"x86", elf::header(elf::x86), program_for("x86")},
+    {"64-bit MIPS", elf::header(elf::mips, true, true), program_for("64-bit MIPS")},
+    {"a machine without a name", elf::header(0x1234), program_for("another processor")},
+    {"ARM, 64-bit", elf::header(elf::arm, true), "(it is a 64-bit program)"},
+    {"ARM, big-endian", elf::header(elf::arm, false, true), "(it is a big-endian program)"},
+    {"an ELF header cut before the end of e_machine", elf::header(elf::x86_64).substr(0, 19), ""},
+    {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\n", mark_hint},
+    {"text", "echo hi\n", no_script_hint},
+    {"a script", "#!/bin/sh\n", ""},
+};
+
+class ExecFormatHintForTheCard : public testing::TestWithParam<HintCase> {};
+
+TEST_P(ExecFormatHintForTheCard, NamesWhatTheFileIsOrNothing)
+{
+    int file = file_holding(GetParam().file);
+    char hint[HINT_SIZE + 1];
+    std::memset(hint, '#', sizeof hint);
+    exec_format_hint_for(file, card_kind, hint);
+    EXPECT_EQ(std::string(hint), GetParam().hint);
+    EXPECT_EQ(hint[HINT_SIZE], '#') << "written past the buffer";
+    close(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExecFormatHintForTheCard, testing::ValuesIn(card_cases));
+
+TEST(ExecFormatHintForAnUnknownMachine, NamesNoElfFile)
+{
+    int file = file_holding(elf::header(elf::x86_64, true));
+    char hint[HINT_SIZE];
+    exec_format_hint_for(file, elf_kind{0, 1, 1}, hint);
+    EXPECT_STREQ(hint, "");
+    close(file);
+}
+
+TEST(NameMachine, IsTheHintsName)
+{
+    const struct {
+        unsigned long machine;
+        bool wide;
+        const char *name;
+    } cases[] = {
+        {elf::arm, false, "32-bit ARM"},     {elf::x86_64, true, "x86-64"},
+        {elf::mips, true, "64-bit MIPS"},    {elf::mips, false, "MIPS"},
+        {elf::riscv, true, "64-bit RISC-V"}, {elf::powerpc64, true, "64-bit PowerPC"},
+        {0x1234, true, "another processor"},
+    };
+    for (const auto &c : cases) {
+        char name[MACHINE_NAME_SIZE + 1];
+        std::memset(name, '#', sizeof name);
+        name_machine(c.machine, c.wide, name);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(name[MACHINE_NAME_SIZE], '#') << "written past the buffer";
+    }
+}
+
 TEST(ExecFormatHintOfAFileThatCannotBeRead, IsNothing)
 {
     std::string directory = make_temporary_directory("hint");
