@@ -12,6 +12,7 @@ static const char log_suffix[] = "_launcher.log";
 /* Skipped before the first word, where Windows editors put it. */
 const char byte_order_mark[4] = "\xEF\xBB\xBF";
 const char path_too_long_format[] = "Program path is longer than 99 bytes: %s/%s is %u bytes\n";
+const char failed_start_format[] = "Could not start %s: %s\n";
 
 enum { CHUNK_SIZE = 512 };
 

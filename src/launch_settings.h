@@ -30,6 +30,10 @@ const char *name_status_message(name_status status);
    name and the path's length in bytes, in this order. */
 extern const char path_too_long_format[];
 
+/* The line for a program that could not be started, with its path and the
+   reason. */
+extern const char failed_start_format[];
+
 /* Opens the file at `path` for reading if it is a regular file, without
    waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
    waiting. */
