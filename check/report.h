@@ -21,7 +21,7 @@ struct report {
 
 void add(report &to, level kind, const std::string &subject, const std::string &text);
 
-/* "SUBJECT: error: TEXT" */
+/* "SUBJECT: error: TEXT", its control characters escaped ("\r", "\x01"). */
 std::string finding_line(const finding &found);
 
 /* The counts of each level, then whether anything would stop the game on the

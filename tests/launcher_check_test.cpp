@@ -8,6 +8,7 @@
 #include "fat_names.h"
 #include "launcher_run.h"
 #include "options.h"
+#include "report.h"
 #include "target.h"
 
 #include "architecture.h"
@@ -256,6 +257,35 @@ TEST(FatTwins, AreTheNamesThatDifferOnlyInCase)
     EXPECT_EQ(fat_twins({"\xC3\xBC", "\xC3\x9C"}), Groups{})
         << "beyond ASCII, the card's code page";
     EXPECT_EQ(fat_twins({}), Groups{});
+}
+
+// ---- The report ----
+
+TEST(FindingLine, IsOneLineWhateverTheNamesHold)
+{
+    EXPECT_EQ(finding_line({ERROR, "Corvelane/lib\nfoo.so", "it needs x\ry\x01z\x7f\tw"}),
+              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\tw");
+    EXPECT_EQ(finding_line({NOTE, "game", "it is static"}), "game: note: it is static");
+    EXPECT_EQ(finding_line({WARNING, "game", "\xC3\xBC"}), "game: warning: \xC3\xBC");
+}
+
+TEST(SummaryLine, CountsEachLevelAndSaysWhetherTheGameStops)
+{
+    report found;
+    EXPECT_EQ(summary_line(found, "T"),
+              "launcher-check: 0 errors, 0 warnings, 0 notes: nothing found that would stop the "
+              "game on T");
+    add(found, NOTE, "a", "n");
+    add(found, WARNING, "a", "w");
+    add(found, WARNING, "a", "w");
+    EXPECT_EQ(summary_line(found, "T"),
+              "launcher-check: 0 errors, 2 warnings, 1 note: nothing found that would stop the "
+              "game on T");
+    EXPECT_EQ(exit_status(found), 0);
+    add(found, ERROR, "a", "e");
+    EXPECT_EQ(summary_line(found, "T\n"),
+              "launcher-check: 1 error, 2 warnings, 1 note: the game would not run on T\\n");
+    EXPECT_EQ(exit_status(found), 1);
 }
 
 // ---- The target and the options ----
@@ -795,6 +825,13 @@ const CheckCase check_cases[] = {
      both(needing({{"libfoo.so", ""}}), file_of("Corvelane/LIBFOO.SO", library())),
      {"Corvelane/LIBFOO.SO: note: game needs it as libfoo.so, which FAT finds in any case: a "
       "shared object for 32-bit ARM, built for the old ABI and ARMv4T"},
+     0},
+    {"a name with a control character in Corvelane/",
+     both(game_of(static_game()), file_of("Corvelane/lib\nfoo.so", "x")),
+     {"Corvelane/lib\\nfoo.so: warning: FAT refuses its name: it holds a control character "
+      "(byte 0x0a). Rename it or leave it out.",
+      "Corvelane/lib\\nfoo.so: warning: it is no ELF file. Copy the handheld's build of the "
+      "library here, or leave it out of Corvelane/."},
      0},
     {"files in Corvelane/ that are no libraries",
      both(game_of(static_game()),

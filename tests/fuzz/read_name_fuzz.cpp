@@ -2,7 +2,8 @@
 // whole, or be refused for the right reason, and the paths made from it must be
 // exact. As a program file: the interpreter read must be the one that a plain
 // reading of the ELF or "#!" rules finds, or none, and so must the hint after
-// an exec format error, the warning for Windows line endings and the
+// an exec format error (for this launcher and for the card's), the warning for
+// Windows line endings, the ABI in an ARM program's flags and the
 // architecture in the ARM build attributes. As a machine name: the processor's
 // architecture must be the one the kernel's naming gives. As an environment:
 // the program's must be the received one less its library paths, plus one.
@@ -149,12 +150,27 @@ uint64_t machine_of(const std::string &start)
     return *field_at(start, 18, 2, start[5] == 2);
 }
 
+// The start of a 32-bit little-endian ARM program's ELF header, as the card's
+// launcher is.
+std::string card_elf_start()
+{
+    std::string start(20, '\0');
+    start.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    start[4] = 1;
+    start[5] = 1;
+    start[18] = 40;
+    return start;
+}
+
 // The hint rules after an exec format error, written out plainly: an ELF file
 // whose first 20 bytes hold a known class and byte order is named by its
-// machine where that is not this build's, else by its class, else by its byte
-// order; a file cut short within the magic is an ELF file; a byte-order mark
-// and "#!" are named, and so is a file that starts with neither "#!" nor ELF.
-std::string expected_exec_format_hint(const std::string &data)
+// machine where that is not the launcher's (whose ELF header starts `own`),
+// else by its class, else by its byte order; a file cut short within the
+// magic is an ELF file; a byte-order mark and "#!" are named, and so is a file
+// that starts with neither "#!" nor ELF.
+std::string expected_exec_format_hint(const std::string &data, const std::string &own)
 {
     const std::map<uint64_t, std::string> names = {
         {3, "x86"},  {62, "x86-64"},  {40, "32-bit ARM"},     {183, "AArch64"},
@@ -167,7 +183,6 @@ std::string expected_exec_format_hint(const std::string &data)
         if (start.size() < 20 || (start[4] != 1 && start[4] != 2) ||
             (start[5] != 1 && start[5] != 2))
             return "";
-        std::string own = own_elf_start();
         uint64_t machine = machine_of(start);
         if (machine != machine_of(own)) {
             auto named = names.find(machine);
@@ -370,6 +385,20 @@ int expected_processor_architecture(const std::string &machine)
     return NO_ARCHITECTURE;
 }
 
+// The ABI rules, written out plainly: the top byte of the e_flags of a whole
+// 32-bit ARM ELF header.
+int expected_abi(const std::string &data)
+{
+    if (data.size() < 52 ||
+        data.compare(0, 4,
+                     "\x7f"
+                     "ELF") != 0 ||
+        data[4] != 1 || (data[5] != 1 && data[5] != 2) ||
+        *field_at(data, 18, 2, data[5] == 2) != 40)
+        return NO_ABI;
+    return int(*field_at(data, 36, 4, data[5] == 2) >> 24);
+}
+
 std::string expected_fact(int processor, int program)
 {
     auto named = [](int number) {
@@ -441,8 +470,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *hint = static_cast<char *>(std::malloc(HINT_SIZE));
     check(lseek(conf, 0, SEEK_SET) == 0, "the program file can be read again");
     exec_format_hint(conf, hint);
-    check(expected_exec_format_hint(bytes) == hint, "the hint follows the rules");
+    check(expected_exec_format_hint(bytes, own_elf_start()) == hint, "the hint follows the rules");
+    check(lseek(conf, 0, SEEK_SET) == 0, "the program file can be read again");
+    const elf_kind card = {40, 1, 1};
+    exec_format_hint_for(conf, card, hint);
+    check(expected_exec_format_hint(bytes, card_elf_start()) == hint,
+          "the hint for the card's launcher follows the rules");
     std::free(hint);
+
+    check(program_abi(conf) == expected_abi(bytes), "the ABI follows the rules");
 
     std::string path = "/proc/self/fd/" + std::to_string(conf);
     char *warning = static_cast<char *>(std::malloc(WARNING_SIZE));
