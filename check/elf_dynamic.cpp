@@ -2,6 +2,7 @@
 
 #include "file_reads.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -124,13 +125,15 @@ dynamic_status read_name(int file, unsigned long offset, unsigned long size, uns
 {
     if (at >= size)
         return DYNAMIC_MALFORMED;
-    unsigned long length = size - at < LIBRARY_NAME_LIMIT + 1 ? size - at : LIBRARY_NAME_LIMIT + 1;
+    /* The longest name and its zero, or the rest of the table. */
+    bool table_goes_on = size - at > LIBRARY_NAME_LIMIT;
+    unsigned long length = table_goes_on ? LIBRARY_NAME_LIMIT + 1 : size - at;
     unsigned char bytes[LIBRARY_NAME_LIMIT + 1];
     if (at > OFFSET_LIMIT - offset || !read_at(file, offset + at, bytes, length))
         return DYNAMIC_MALFORMED;
     const void *end = std::memchr(bytes, '\0', length);
     if (end == nullptr)
-        return length > LIBRARY_NAME_LIMIT ? DYNAMIC_TOO_LARGE : DYNAMIC_MALFORMED;
+        return table_goes_on ? DYNAMIC_TOO_LARGE : DYNAMIC_MALFORMED;
     name.assign(reinterpret_cast<const char *>(bytes),
                 static_cast<const unsigned char *>(end) - bytes);
     return name.empty() ? DYNAMIC_MALFORMED : DYNAMIC_READ;
@@ -146,11 +149,9 @@ needed_libraries read_needed_libraries(int file)
     found.status = read_segments(file, segments, big);
     if (found.status != DYNAMIC_READ)
         return found;
-    const segment *dynamic = nullptr;
-    for (const segment &s : segments)
-        if (s.type == PT_DYNAMIC)
-            dynamic = &s;
-    if (dynamic == nullptr) {
+    auto dynamic = std::find_if(segments.rbegin(), segments.rend(),
+                                [](const segment &s) { return s.type == PT_DYNAMIC; });
+    if (dynamic == segments.rend()) {
         found.status = DYNAMIC_NONE;
         return found;
     }

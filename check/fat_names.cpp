@@ -1,12 +1,14 @@
 #include "fat_names.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 /* Besides the control characters, and '/' that no name holds anyway. */
-const std::string refused_characters = "\"*:<>?\\|";
+const char refused_characters[] = "\"*:<>?\\|";
 const unsigned char first_printable = 0x20;
 
 std::string joined(const std::vector<std::string> &words)
@@ -20,7 +22,7 @@ std::string joined(const std::vector<std::string> &words)
 std::string control_character(unsigned char c)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "a control character (byte 0x%02x)", c);
+    (void)std::snprintf(text, sizeof text, "a control character (byte 0x%02x)", c);
     return text;
 }
 
@@ -34,7 +36,7 @@ std::string fat_refusal(const std::string &name)
         std::string word;
         if (byte < first_printable)
             word = control_character(byte);
-        else if (refused_characters.find(c) != std::string::npos)
+        else if (std::strchr(refused_characters, c) != nullptr)
             word = std::string("'") + c + "'";
         if (!word.empty() && std::find(refused.begin(), refused.end(), word) == refused.end())
             refused.push_back(word);
@@ -45,9 +47,9 @@ std::string fat_refusal(const std::string &name)
 std::string fat_folded(const std::string &name)
 {
     std::string folded = name;
-    for (char &c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::transform(folded.begin(), folded.end(), folded.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
     return folded;
 }
 
@@ -63,7 +65,8 @@ std::vector<std::vector<std::string>> fat_twins(std::vector<std::string> names)
         while (end < names.size() && fat_folded(names[end]) == fat_folded(names[i]))
             ++end;
         if (end - i > 1) {
-            std::vector<std::string> group(names.begin() + i, names.begin() + end);
+            std::vector<std::string> group(names.begin() + static_cast<std::ptrdiff_t>(i),
+                                           names.begin() + static_cast<std::ptrdiff_t>(end));
             std::sort(group.begin(), group.end());
             twins.push_back(group);
         }

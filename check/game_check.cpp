@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -56,15 +58,10 @@ file_kind kind_of(const std::string &path, bool follow)
 std::vector<std::string> entries_of(const std::string &directory)
 {
     std::vector<std::string> names;
-    DIR *listing = opendir(directory.c_str());
-    if (listing == nullptr)
-        return names;
-    while (const dirent *entry = readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != parent_name)
-            names.push_back(name);
-    }
-    closedir(listing);
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(directory, failed), end; !failed && entry != end;
+         entry.increment(failed))
+        names.push_back(entry->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -95,9 +92,11 @@ located locate_on_fat(const std::string &directory, const std::string &relative)
     located at = {true, "", false};
     for (const std::string &name : split_path(relative)) {
         std::string here = at.relative.empty() ? "" : at.relative + "/";
+        std::string parent = directory + "/";
+        parent += here;
         std::string taken = name;
-        if (kind_of(directory + "/" + here + name, false) == FILE_MISSING) {
-            std::vector<std::string> names = entries_of(directory + "/" + here);
+        if (kind_of(parent + name, false) == FILE_MISSING) {
+            std::vector<std::string> names = entries_of(parent);
             auto twin = std::find_if(names.begin(), names.end(), [&](const std::string &n) {
                 return fat_folded(n) == fat_folded(name);
             });
@@ -113,7 +112,7 @@ located locate_on_fat(const std::string &directory, const std::string &relative)
     return at;
 }
 
-std::string quoted(const std::string &text)
+std::string in_quotes(const std::string &text)
 {
     return "\"" + text + "\"";
 }
@@ -196,12 +195,13 @@ void check_following_words(const std::string &directory, const std::string &byte
     std::vector<std::string> words = words_after(bytes, name);
     if (words.empty())
         return;
-    std::string text = "only its first word, " + quoted(name) + ", is read: " + quoted(words[0]) +
+    std::string text = "only its first word, " + in_quotes(name) +
+                       ", is read: " + in_quotes(words[0]) +
                        (words.size() > 1 ? " and the words after it are" : " after it is") +
                        " not, since a name cannot hold blanks and no arguments can be given";
     std::string whole = first_line(bytes);
     if (whole != name && kind_of(directory + "/" + whole, true) != FILE_MISSING)
-        text += ". Rename " + quoted(whole) + " to a name without blanks, and write that here.";
+        text += ". Rename " + in_quotes(whole) + " to a name without blanks, and write that here.";
     add(to, WARNING, subject, text);
 }
 
@@ -273,7 +273,7 @@ void check_name_as_path(const std::string &name, const std::string &device_path,
     for (const std::string &part : names)
         if (std::string refused = fat_refusal(part); !refused.empty())
             add(to, ERROR, subject,
-                "FAT refuses the name " + quoted(part) + ": it holds " + refused +
+                "FAT refuses the name " + in_quotes(part) + ": it holds " + refused +
                     ". Rename it, and write the new name in launcher.conf.");
 }
 
@@ -294,7 +294,8 @@ void check_program_path(const std::string &device_dir, const std::string &name,
                         name.c_str(), static_cast<unsigned>(path.size()));
     add(to, ERROR, subject,
         without_newline(line.data()) + ". Put the game nearer the card's root, or give it a " +
-            "shorter name: " + counted(path.size() - most, "byte") + " too many.");
+            "shorter name: " + counted(static_cast<long>(path.size() - most), "byte") +
+            " too many.");
 }
 
 /* Twins are an error where one of them is a file the game needs. */
@@ -305,7 +306,7 @@ void check_twins(const std::string &directory, const std::string &shown,
         std::string names;
         bool needs_one = false;
         for (const std::string &name : group) {
-            names += (names.empty() ? "" : " and ") + quoted(name);
+            names += (names.empty() ? "" : " and ") + in_quotes(name);
             needs_one = needs_one || needed.count(name) > 0;
         }
         add(to, needs_one ? ERROR : WARNING, shown + group.front(),
@@ -326,7 +327,7 @@ program_facts check_program(const std::string &directory, const std::string &nam
     std::string path = directory + "/" + program.relative;
     if (program.found && program.by_case)
         add(to, NOTE, subject,
-            "on the card FAT finds it for " + quoted(name) +
+            "on the card FAT finds it for " + in_quotes(name) +
                 ", since it ignores case; a PC does not");
     if (program.found && kind_of(path, false) == FILE_LINK)
         add(to, ERROR, subject, std::string(copy_the_file) + ".");
@@ -364,22 +365,27 @@ struct library_search {
     std::set<std::string> met; /* the names found there */
 };
 
-/* One library that `needer` needs; gives the libraries it needs in turn. */
-std::vector<std::string> check_needed(library_search &search, const std::string &name,
-                                      const std::string &needer, int abi, const target &held_to,
-                                      report &to)
+/* A library found, as the findings name it, and the libraries it needs. */
+struct found_library {
+    std::string subject;
+    std::vector<std::string> needed;
+};
+
+/* One library that `needer` needs. */
+found_library check_needed(library_search &search, const std::string &name,
+                           const std::string &needer, int abi, const target &held_to, report &to)
 {
     if (name.find('/') != std::string::npos) {
         add(to, NOTE, needer,
             "it needs " + name + " by a path, which the loader takes as it stands");
-        return {};
+        return {name, {}};
     }
     located library = locate_on_fat(search.directory, name);
     if (!library.found) {
         add(to, NOTE, needer,
             "it needs " + name + ", which is not in " + search.shown +
                 ": the device's system must have it");
-        return {};
+        return {name, {}};
     }
     search.met.insert(library.relative);
     std::string subject = search.shown + library.relative;
@@ -395,7 +401,7 @@ std::vector<std::string> check_needed(library_search &search, const std::string 
         add(to, ERROR, subject,
             needs + ", and it is not a regular file that can be read. Copy the library itself "
                     "here.");
-        return {};
+        return {subject, {}};
     }
     library_facts facts = examine_library(file, abi, held_to);
     close(file);
@@ -403,24 +409,28 @@ std::vector<std::string> check_needed(library_search &search, const std::string 
         add(to, ERROR, subject, needs + ", and " + facts.fault + ". " + sentence(facts.remedy));
     else
         add(to, NOTE, subject, needs + ": " + facts.kind);
-    return facts.needed;
+    return {subject, facts.needed};
 }
 
 /* The program's libraries, and theirs, each once. */
 void check_libraries(library_search &search, const program_facts &program,
                      const std::string &program_subject, const target &held_to, report &to)
 {
-    std::deque<std::pair<std::string, std::string>> waiting; /* a name and who needs it */
-    for (const std::string &name : program.needed)
-        waiting.emplace_back(name, program_subject);
+    /* Each name with who needs it. */
+    std::deque<std::pair<std::string, std::string>> waiting;
+    auto wait_for = [&waiting](const std::vector<std::string> &names, const std::string &needer) {
+        std::transform(names.begin(), names.end(), std::back_inserter(waiting),
+                       [&needer](const std::string &name) { return std::make_pair(name, needer); });
+    };
+    wait_for(program.needed, program_subject);
     std::set<std::string> seen;
     while (!waiting.empty() && seen.size() < LIBRARIES_LIMIT) {
         auto [name, needer] = waiting.front();
         waiting.pop_front();
         if (!seen.insert(name).second)
             continue;
-        for (const std::string &more : check_needed(search, name, needer, program.abi, held_to, to))
-            waiting.emplace_back(more, search.shown + name);
+        found_library found = check_needed(search, name, needer, program.abi, held_to, to);
+        wait_for(found.needed, found.subject);
     }
 }
 

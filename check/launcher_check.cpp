@@ -15,7 +15,7 @@ enum { NOTHING_STOPS = 0, DIRECTORY_UNREADABLE = 2 };
 
 void put_line(std::FILE *to, const std::string &line)
 {
-    std::fputs((line + "\n").c_str(), to);
+    (void)std::fputs((line + "\n").c_str(), to);
 }
 
 } // namespace
@@ -26,11 +26,11 @@ int main(int argc, char **argv)
     std::string why;
     switch (read_options(argc, argv, options, why)) {
     case OPTIONS_HELP:
-        std::fputs(usage_text, stdout);
+        (void)std::fputs(usage_text, stdout);
         return NOTHING_STOPS;
     case OPTIONS_WRONG:
         put_line(stderr, "launcher-check: " + why);
-        std::fputs(usage_text, stderr);
+        (void)std::fputs(usage_text, stderr);
         return DIRECTORY_UNREADABLE;
     default:
         break;

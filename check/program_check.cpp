@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,17 +51,14 @@ std::string exec_format_error(const std::string &hint)
     return std::string(std::strerror(ENOEXEC)) + (hint.empty() ? "" : " " + hint);
 }
 
-std::string lower_case(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
+/* GCC's option for an architecture: "-march=armv5te". */
 std::string march_option(int architecture)
 {
-    return "-march=" + lower_case(architecture_words(architecture));
+    std::string name = architecture_words(architecture);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
+    return "-march=" + name;
 }
 
 std::string abi_words(int abi)

@@ -2,6 +2,7 @@
 
 #include "architecture.h"
 
+#include <algorithm>
 #include <cctype>
 
 const char oldest_processor[] = "ARMv4T";
@@ -12,8 +13,9 @@ const char architecture_prefix[] = "arm";
 
 std::string lower_case(std::string text)
 {
-    for (char &c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    });
     return text;
 }
 
@@ -57,16 +59,19 @@ std::string architecture_words(int architecture)
 
 bool kernel_named(const std::string &name, kernel_kind &kernel)
 {
-    const struct {
+    struct named_kernel {
         const char *name;
         kernel_kind kernel;
-    } kernels[] = {{"oabi", KERNEL_OLD_ABI}, {"compat", KERNEL_COMPAT}, {"eabi", KERNEL_EABI}};
-    for (const auto &k : kernels)
-        if (name == k.name) {
-            kernel = k.kernel;
-            return true;
-        }
-    return false;
+    };
+    static const named_kernel kernels[] = {
+        {"oabi", KERNEL_OLD_ABI}, {"compat", KERNEL_COMPAT}, {"eabi", KERNEL_EABI}};
+    const named_kernel *end = kernels + sizeof kernels / sizeof kernels[0];
+    const named_kernel *found =
+        std::find_if(kernels, end, [&](const named_kernel &k) { return name == k.name; });
+    if (found == end)
+        return false;
+    kernel = found->kernel;
+    return true;
 }
 
 std::string target_words(const target &of)

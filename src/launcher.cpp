@@ -354,8 +354,7 @@ static void write_failed_start(const destination &to, const char *program_path, 
 {
     write_text_line(to, failed_start);
     char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    write_line(to, line,
-               snprintf(line, sizeof line, failed_start_format, program_path, reason),
+    write_line(to, line, snprintf(line, sizeof line, failed_start_format, program_path, reason),
                sizeof line);
 }
 

@@ -177,6 +177,7 @@ inline std::string linked(const Linked &l)
     size_t dynamic_at = bytes.size();
     std::vector<std::pair<uint32_t, uint32_t>> entries;
     const std::vector<uint32_t> &at = l.name_at.empty() ? offsets : l.name_at;
+    entries.reserve(at.size() + 3 + l.extra_entries);
     for (uint32_t offset : at)
         entries.emplace_back(dt_needed, offset);
     if (l.table)

@@ -341,6 +341,7 @@ OptionsRun options_of(std::vector<std::string> words)
 {
     words.insert(words.begin(), "launcher-check");
     std::vector<char *> argv;
+    argv.reserve(words.size() + 1);
     for (auto &word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -414,6 +415,7 @@ Checked run_check(const std::vector<std::string> &arguments, const std::string &
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
         std::vector<char *> argv;
+        argv.reserve(words.size() + 1);
         for (auto &word : words)
             argv.push_back(word.data());
         argv.push_back(nullptr);
@@ -507,7 +509,7 @@ LayOut game_of(const std::string &bytes, const std::string &name = "game")
     };
 }
 
-LayOut both(LayOut first, LayOut second)
+LayOut both(const LayOut &first, const LayOut &second)
 {
     return [=](const std::string &game) {
         first(game);
@@ -595,6 +597,9 @@ const std::string eabi_on_the_oldest =
     "instruction: the log ends \"Program ended by signal 4 (Illegal instruction)\". Build it for "
     "the old ABI (-mabi=apcs-gnu) with a toolchain whose C library is of the old ABI, such as "
     "the device's SDK, or check it for a newer model's kernel with --kernel=eabi.";
+const std::string armv5te_on_the_oldest =
+    "it is built for ARMv5TE, and this processor is ARMv4T: it stops with an illegal "
+    "instruction on an ARMv4T processor. Build it and its libraries with -march=armv4t.";
 const std::string missing_program = "No such file or directory. Copy the game here under this "
                                     "name, or write the game's file name in launcher.conf.";
 
@@ -611,6 +616,7 @@ std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
 LayOut needing(const std::vector<std::pair<std::string, std::string>> &libraries)
 {
     std::vector<std::string> names;
+    names.reserve(libraries.size());
     for (const auto &library : libraries)
         names.push_back(library.first);
     return [=](const std::string &game) {
@@ -619,6 +625,20 @@ LayOut needing(const std::vector<std::pair<std::string, std::string>> &libraries
             if (!bytes.empty())
                 put(game, "Corvelane/" + name, bytes);
     };
+}
+
+std::string not_in_corvelane(const std::string &needer, const std::string &name)
+{
+    return needer + ": note: it needs " + name +
+           ", which is not in Corvelane/: the device's system must have it";
+}
+
+const std::string copy_a_build = "Copy the handheld's build of the library here.";
+
+// The error for a library in Corvelane/ that the game needs and cannot load.
+std::string unloadable(const std::string &name, const std::string &fault)
+{
+    return "Corvelane/" + name + ": error: game needs it, and " + fault;
 }
 
 std::vector<std::string> dynamic_game_notes()
@@ -632,9 +652,8 @@ struct CheckCase {
     LayOut lay_out;
     std::vector<std::string> lines; // each a whole line of the output, in this order
     int status;
+    bool whole = false; // the lines are the whole output
     std::vector<std::string> options = {};
-    bool whole = false;     // the lines are the whole output
-    std::string error = ""; // what standard error must hold
 };
 
 void PrintTo(const CheckCase &c, std::ostream *os)
@@ -649,20 +668,14 @@ const CheckCase check_cases[] = {
      game_of(static_game()),
      joined({{path_note("game")}, old_abi_notes("game"), {static_note("game"), summary(0, 0, 5)}}),
      0,
-     {},
      true},
     {"a Debian armel build",
      game_of(armel_game()),
      {path_note("game"), "game: note: it is a program for 32-bit ARM",
-      "game: error: " + eabi_on_the_oldest,
-      "game: error: it is built for ARMv5TE, and this processor is ARMv4T: it stops with an "
-      "illegal instruction on an ARMv4T processor. Build it and its libraries with -march=armv4t.",
+      "game: error: " + eabi_on_the_oldest, "game: error: " + armv5te_on_the_oldest,
       loader_note("game", "/lib/ld-linux.so.3"),
-      "game: note: it needs libc.so.6, which is not in Corvelane/: the device's system must "
-      "have it",
-      summary(2, 0, 4)},
+      not_in_corvelane("game", "libc.so.6"), summary(2, 0, 4)},
      1,
-     {},
      true},
     {"a Debian armel build, for an ARMv5TE with an EABI kernel",
      game_of(armel_game()),
@@ -674,6 +687,7 @@ const CheckCase check_cases[] = {
       summary(0, 0, 6,
               "an ARMv5TE processor with a kernel of EABI alone, as /mnt/sd/game")},
      0,
+     false,
      {"--processor=ARMv5TE", "--kernel=eabi"}},
     {"an old-ABI game for a kernel of EABI alone",
      game_of(static_game()),
@@ -683,12 +697,14 @@ const CheckCase check_cases[] = {
       "a kernel that takes the old ABI's calls too with --kernel=compat.",
       summary(0, 1, 4, "an ARMv4T processor with a kernel of EABI alone, as /mnt/sd/game")},
      0,
+     false,
      {"--kernel=eabi"}},
     {"an old-ABI game for an EABI kernel that takes the old ABI's calls too",
      game_of(static_game()),
      {"game: note: it is built for the old ABI, which this EABI kernel takes, as it takes the "
       "old ABI's calls too"},
      0,
+     false,
      {"--kernel=compat"}},
     {"an x86-64 program",
      game_of(elf::header(elf::x86_64, true)),
@@ -697,7 +713,6 @@ const CheckCase check_cases[] = {
                      "handheld's processor, 32-bit little-endian ARM."),
       summary(1, 0, 1)},
      1,
-     {},
      true},
     {"a big-endian ARM program",
      game_of(elf::header(elf::arm, false, true)),
@@ -712,7 +727,6 @@ const CheckCase check_cases[] = {
                              windows_line_ends),
       summary(1, 0, 1)},
      1,
-     {},
      true},
     {"a script with Windows line endings whose interpreter takes an argument",
      game_of("#!/bin/sh -e\r\necho hello\r\n", "start.sh"),
@@ -727,7 +741,6 @@ const CheckCase check_cases[] = {
       "have; without it the log says \"its interpreter /bin/sh is missing\"",
       summary(0, 0, 2)},
      0,
-     {},
      true},
     {"a script with a byte-order mark",
      game_of("\xEF\xBB\xBF#!/bin/sh\necho hello\n", "start.sh"),
@@ -753,7 +766,6 @@ const CheckCase check_cases[] = {
       "name without blanks, and write that here.",
       path_note("my"), failed("my", missing_program), summary(1, 1, 1)},
      1,
-     {},
      true},
     {"words after the name",
      both(game_of(static_game()), [](const std::string &game) { conf(game, "game one\ntwo\n"); }),
@@ -765,13 +777,10 @@ const CheckCase check_cases[] = {
      joined({dynamic_game_notes(),
              {"Corvelane/libSDL-1.2.so.0: note: game needs it: a shared object for 32-bit ARM, "
               "built for the old ABI and ARMv4T",
-              "game: note: it needs libfoo.so.1, which is not in Corvelane/: the device's "
-              "system must have it",
-              "Corvelane/libSDL-1.2.so.0: note: it needs libm.so.6, which is not in Corvelane/: "
-              "the device's system must have it",
+        not_in_corvelane("game", "libfoo.so.1"),
+              not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libm.so.6"),
               summary(0, 0, 8)}}),
      0,
-     {},
      true},
     {"libraries in Corvelane/ that the game cannot load",
      needing({{"libeabi.so", library({}, elf::eabi5_soft_float)},
@@ -780,20 +789,18 @@ const CheckCase check_cases[] = {
               {"libnew.so", library({}, elf::old_abi_soft_float, armv5te)},
               {"libprog.so", library({}, elf::old_abi_soft_float, armv4t, elf::et_exec)},
               {"libcut.so", library().substr(0, 40)}}),
-     {"Corvelane/libeabi.so: error: game needs it, and it is built for EABI (version 5), and "
-      "the game for the old ABI. Build it for the game's ABI.",
-      "Corvelane/libx86.so: error: game needs it, and it is no library for 32-bit "
-      "little-endian ARM (it is a program for x86-64). Copy the handheld's build of the "
-      "library here.",
-      "Corvelane/libtext.so: error: game needs it, and it is no ELF file. Copy the handheld's "
-      "build of the library here.",
-      "Corvelane/libnew.so: error: game needs it, and it is built for ARMv5TE, and this "
-      "processor is ARMv4T: it stops with an illegal instruction on an ARMv4T processor. Build "
-      "it with -march=armv4t.",
-      "Corvelane/libprog.so: error: game needs it, and it is a program, not a shared object. "
-      "Copy the handheld's build of the library here.",
-      "Corvelane/libcut.so: error: game needs it, and its ELF header is cut short or of no "
-      "known kind. Copy the whole file again.",
+     {unloadable("libeabi.so", "it is built for EABI (version 5), and the game for the old "
+                               "ABI. Build it for the game's ABI."),
+      unloadable("libx86.so", "it is no library for 32-bit little-endian ARM (it is a program "
+                              "for x86-64). " +
+                                  copy_a_build),
+      unloadable("libtext.so", "it is no ELF file. " + copy_a_build),
+      unloadable("libnew.so", "it is built for ARMv5TE, and this processor is ARMv4T: it stops "
+                              "with an illegal instruction on an ARMv4T processor. Build it with "
+                              "-march=armv4t."),
+      unloadable("libprog.so", "it is a program, not a shared object. " + copy_a_build),
+      unloadable("libcut.so", "its ELF header is cut short or of no known kind. Copy the whole "
+                              "file again."),
       summary(6, 0, 5)},
      1},
     {"an EABI library for an EABI game, on an EABI kernel",
@@ -804,6 +811,7 @@ const CheckCase check_cases[] = {
      {"Corvelane/libc.so.6: note: game needs it: a shared object for 32-bit ARM, built for "
       "EABI (version 5) and ARMv4T"},
      0,
+     false,
      {"--kernel=eabi", "--processor=ARMv5TE"}},
     {"a symbolic link in Corvelane/",
      both(needing({{"libSDL-1.2.so.0", library()}}),
@@ -853,18 +861,21 @@ const CheckCase check_cases[] = {
           "1 byte too many.",
       summary(1, 0, 4, oldest + ", as /mnt/sd/" + long_card_path)},
      1,
+     false,
      {"--on-card=" + long_card_path}},
     {"a path of 99 bytes",
      game_of(static_game()),
      {path_note("game", "/mnt/sd/" + long_card_path.substr(1)),
       summary(0, 0, 5, oldest + ", as /mnt/sd/" + long_card_path.substr(1))},
      0,
+     false,
      {"--on-card=" + long_card_path.substr(1)}},
     {"another mount point",
      game_of(static_game()),
      {path_note("game", "/media/card/games/quest"),
       summary(0, 0, 5, oldest + ", as /media/card/games/quest")},
      0,
+     false,
      {"--mount=/media/card", "--on-card=games/quest"}},
     {"an empty launcher.conf",
      [](const std::string &game) { conf(game, ""); },
@@ -872,7 +883,6 @@ const CheckCase check_cases[] = {
       "it.",
       summary(1, 0, 0)},
      1,
-     {},
      true},
     {"launcher.conf with a byte-order mark and Windows line endings",
      both(game_of(static_game()),
@@ -887,7 +897,6 @@ const CheckCase check_cases[] = {
       "or ASCII text: a file saved as UTF-16 (\"Unicode\") holds zero bytes.",
       summary(1, 0, 0)},
      1,
-     {},
      true},
     {"a name longer than 255 bytes",
      [](const std::string &game) { conf(game, std::string(256, 'n') + "\n"); },
@@ -900,7 +909,6 @@ const CheckCase check_cases[] = {
       "text file that holds the game's file name.",
       summary(1, 0, 0)},
      1,
-     {},
      true},
     {"launcher.conf that is a FIFO",
      fifo_of("launcher.conf"),
@@ -936,7 +944,6 @@ const CheckCase check_cases[] = {
           missing_program,
       summary(1, 1, 1)},
      1,
-     {},
      true},
     {"a name that is a path below the directory",
      game_of(static_game(), "bin/game"),
