@@ -141,6 +141,7 @@ struct Linked {
     bool big = false;
     uint16_t machine = arm;
     size_t extra_program_headers = 0; // PT_NULL headers after the others
+    uint32_t load_size = 0;           // PT_LOAD's p_filesz, 0 for the whole file
     uint32_t program_count = 0;       // e_phnum, 0 for the headers' own count
     uint32_t dynamic_offset = 0;      // PT_DYNAMIC's p_offset, 0 for its place
     uint32_t dynamic_size = 0;        // its p_filesz, 0 for its entries' size
@@ -220,7 +221,7 @@ inline std::string linked(const Linked &l)
         put(bytes, next + 20, size, 4, l.big);
         next += program_header;
     };
-    segment(pt_load, 0, bytes.size());
+    segment(pt_load, 0, l.load_size ? l.load_size : bytes.size());
     if (!l.loader.empty())
         segment(pt_interp, loader_at, l.loader.size() + 1);
     if (l.dynamic)

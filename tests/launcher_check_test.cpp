@@ -193,6 +193,18 @@ const DynamicCase dynamic_cases[] = {
      elf::linked(changed(two, [](auto &l) { l.table_size_change = 100000; })),
      DYNAMIC_MALFORMED,
      {}},
+    {"the table past the file's part of its segment",
+     elf::linked(changed(two, [](auto &l) { l.load_size = 52 + 3 * 32 + 19 + 3; })),
+     DYNAMIC_MALFORMED,
+     {}},
+    {"the table within the file's part of its segment, to its end",
+     elf::linked(changed(two,
+                         [](auto &l) {
+                             l.load_size = 52 + 3 * 32 + 19 + 1 + 16 +
+                                           10; // the loader's path, then the names
+                         })),
+     DYNAMIC_READ,
+     {"libSDL-1.2.so.0", "libc.so.6"}},
     {"the table's size at the top of 32 bits",
      elf::linked(changed(two, [](auto &l) { l.table_size_change = 0xffffff00; })),
      DYNAMIC_MALFORMED,
