@@ -3,9 +3,9 @@
 #include "architecture.h"
 #include "fat_names.h"
 #include "file_reads.h"
-#include "interpreter.h"
 #include "launch_settings.h"
 #include "program_check.h"
+#include "start_failure.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -205,10 +205,16 @@ void check_following_words(const std::string &directory, const std::string &byte
     add(to, WARNING, subject, text);
 }
 
+/* The program's name in launcher.conf, and the word after it, as the launcher
+   reads them. */
+struct program_name {
+    std::string name, next_word;
+};
+
 /* Reads the program's name from launcher.conf as the launcher reads it; false
    when there is none to check. */
 bool check_settings(const std::string &directory, const std::string &subject, report &to,
-                    std::string &name)
+                    program_name &named)
 {
     std::string path = directory + "/" + subject;
     if (kind_of(path, false) == FILE_LINK)
@@ -217,7 +223,7 @@ bool check_settings(const std::string &directory, const std::string &subject, re
     if (conf < 0) {
         file_kind kind = kind_of(path, true);
         add(to, ERROR, subject,
-            without_newline(name_status_message(NAME_UNREADABLE)) + ": " +
+            without_newline(name_failure_line(NAME_UNREADABLE)) + ": " +
                 (kind == FILE_DIRECTORY ? "it is a directory"
                  : kind == FILE_OTHER   ? "it is not a regular file"
                                         : std::strerror(errno)) +
@@ -229,9 +235,10 @@ bool check_settings(const std::string &directory, const std::string &subject, re
     bool read =
         read_up_to(conf, reinterpret_cast<unsigned char *>(bytes.data()), bytes.size(), length);
     bytes.resize(length);
-    char read_name[NAME_SIZE];
-    name_status status =
-        read && lseek(conf, 0, SEEK_SET) == 0 ? read_name_from(conf, read_name) : NAME_UNREADABLE;
+    char read_name[NAME_SIZE], next_word[NAME_SIZE];
+    name_status status = read && lseek(conf, 0, SEEK_SET) == 0
+                             ? read_program_name_from(conf, read_name, next_word)
+                             : NAME_UNREADABLE;
     close(conf);
     if (bytes.rfind(byte_order_mark, 0) == 0)
         add(to, NOTE, subject,
@@ -239,11 +246,11 @@ bool check_settings(const std::string &directory, const std::string &subject, re
             "it");
     if (status != NAME_READ) {
         add(to, ERROR, subject,
-            without_newline(name_status_message(status)) + ". " + settings_read_action(status));
+            without_newline(name_failure_line(status)) + ". " + settings_read_action(status));
         return false;
     }
-    name = read_name;
-    check_following_words(directory, bytes, name, subject, to);
+    named = {read_name, next_word};
+    check_following_words(directory, bytes, named.name, subject, to);
     return true;
 }
 
@@ -289,13 +296,14 @@ void check_program_path(const std::string &device_dir, const std::string &name,
                 std::to_string(most) + " bytes a program path may have");
         return;
     }
-    std::vector<char> line(path.size() + std::strlen(path_too_long_format) + 16);
-    (void)std::snprintf(line.data(), line.size(), path_too_long_format, device_dir.c_str(),
-                        name.c_str(), static_cast<unsigned>(path.size()));
+    std::vector<char> line(path.size() + std::strlen(path_too_long_format) +
+                           std::strlen(path_too_long) + std::strlen(shorter_path) + 16);
+    (void)std::snprintf(line.data(), line.size(), path_too_long_format, path_too_long,
+                        device_dir.c_str(), name.c_str(), static_cast<unsigned>(path.size()),
+                        shorter_path);
     add(to, ERROR, subject,
-        without_newline(line.data()) + ". Put the game nearer the card's root, or give it a " +
-            "shorter name: " + counted(static_cast<long>(path.size() - most), "byte") +
-            " too many.");
+        without_newline(line.data()) + ", nearer the card's root, or give it a shorter name: " +
+            counted(static_cast<long>(path.size() - most), "byte") + " too many.");
 }
 
 /* Twins are an error where one of them is a file the game needs. */
@@ -318,10 +326,11 @@ void check_twins(const std::string &directory, const std::string &shown,
 
 /* The program file as the system meets it: missing, not a file it can start,
    or read for what it is. */
-program_facts check_program(const std::string &directory, const std::string &name,
+program_facts check_program(const std::string &directory, const program_name &named,
                             const located &program, const check_options &options, report &to)
 {
-    program_facts none = {NO_ABI, {}};
+    const std::string &name = named.name;
+    program_facts none = {ABI_UNKNOWN, {}};
     std::string device_path = device_directory(options.at) + "/" + name;
     std::string subject = program.found ? program.relative : name;
     std::string path = directory + "/" + program.relative;
@@ -333,8 +342,11 @@ program_facts check_program(const std::string &directory, const std::string &nam
         add(to, ERROR, subject, std::string(copy_the_file) + ".");
     file_kind kind = program.found ? kind_of(path, true) : FILE_MISSING;
     if (kind == FILE_MISSING) {
+        char hint[HINT_SIZE];
+        missing_program_hint(name.c_str(), named.next_word.c_str(), hint);
         add(to, ERROR, subject,
-            failed_start_line(device_path, std::strerror(ENOENT)) +
+            failed_start_line(device_path, std::string(std::strerror(ENOENT)) +
+                                               (hint[0] != '\0' ? " " : "") + hint) +
                 ". Copy the game here under this name, or write the game's file name in "
                 "launcher.conf.");
         return none;
@@ -373,7 +385,8 @@ struct found_library {
 
 /* One library that `needer` needs. */
 found_library check_needed(library_search &search, const std::string &name,
-                           const std::string &needer, int abi, const target &held_to, report &to)
+                           const std::string &needer, arm_abi abi, const target &held_to,
+                           report &to)
 {
     if (name.find('/') != std::string::npos) {
         add(to, NOTE, needer,
@@ -436,7 +449,7 @@ void check_libraries(library_search &search, const program_facts &program,
 
 /* What else Corvelane/ holds: the card takes no links, and a loader no file
    that is no ARM library. */
-void check_library_directory(const library_search &search, int abi, const target &held_to,
+void check_library_directory(const library_search &search, arm_abi abi, const target &held_to,
                              report &to)
 {
     for (const std::string &name : entries_of(search.directory)) {
@@ -515,16 +528,17 @@ bool check_game_directory(const check_options &options, report &to, std::string 
     if (conf.by_case)
         add(to, NOTE, conf.relative,
             "on the card FAT finds it for launcher.conf, since it ignores case");
-    std::string name;
-    program_facts program = {NO_ABI, {}};
+    program_name named;
+    program_facts program = {ABI_UNKNOWN, {}};
     std::set<std::string> needed_here = {conf.relative};
     std::string program_subject;
-    if (check_settings(directory, conf.relative, to, name)) {
+    if (check_settings(directory, conf.relative, to, named)) {
+        const std::string &name = named.name;
         std::string device_path = device_directory(options.at) + "/" + name;
         check_name_as_path(name, device_path, name, to);
         check_program_path(device_directory(options.at), name, name, to);
         located found = locate_on_fat(directory, name);
-        program = check_program(directory, name, found, options, to);
+        program = check_program(directory, named, found, options, to);
         program_subject = found.found ? found.relative : name;
         needed_here.insert(first_name(found.relative));
         std::string program_directory = directory_part(found.relative);

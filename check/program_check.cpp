@@ -3,14 +3,17 @@
 #include "architecture.h"
 #include "elf_dynamic.h"
 #include "file_reads.h"
-#include "interpreter.h"
 #include "launch_settings.h"
+#include "log_lines.h"
+#include "program_interpreter.h"
+#include "start_failure.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -51,6 +54,25 @@ std::string exec_format_error(const std::string &hint)
     return std::string(std::strerror(ENOEXEC)) + (hint.empty() ? "" : " " + hint);
 }
 
+/* The size of a copy cut short before the end of its headers, or 0; as the
+   hint, a file cut before its machine is left to the other readers. */
+unsigned long cut_short_at(int file)
+{
+    unsigned char start[ELF_MACHINE_END];
+    return read_at(file, 0, start, sizeof start) && is_elf_ident(start, sizeof start)
+               ? cut_short_size(file, start)
+               : 0;
+}
+
+/* The system's text for a copy cut short: it reads the ELF header and all the
+   program headers at once, and takes a file whose headers it cannot read for
+   one in no format it runs; one whose headers are whole fails later, where the
+   loader's path is cut, for want of bytes. */
+std::string cut_short_error(int file)
+{
+    return std::strerror(read_needed_libraries(file).status == DYNAMIC_NO_HEADERS ? ENOEXEC : EIO);
+}
+
 /* GCC's option for an architecture: "-march=armv5te". */
 std::string march_option(int architecture)
 {
@@ -61,9 +83,22 @@ std::string march_option(int architecture)
     return "-march=" + name;
 }
 
-std::string abi_words(int abi)
+std::string abi_words(arm_abi abi)
 {
-    return abi == OLD_ABI ? "the old ABI" : "EABI (version " + std::to_string(abi) + ")";
+    return abi == ABI_OLD ? "the old ABI" : "EABI";
+}
+
+/* The log's end line, less its newline, for a program that an illegal
+   instruction ended where the launcher found `fact` for it. */
+std::string illegal_instruction_end(const char *fact)
+{
+    std::vector<char> line(std::strlen(signal_fact_end_format) + 64 + std::strlen(fact));
+    (void)std::snprintf(line.data(), line.size(), signal_fact_end_format, SIGILL, strsignal(SIGILL),
+                        fact);
+    std::string text = line.data();
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
 }
 
 std::string processor_words(int architecture)
@@ -125,19 +160,21 @@ void check_architecture(int built_for, const target &held_to, const std::string 
 
 /* An EABI program on a kernel of the old ABI alone was seen to end by SIGILL
    at its first system call: the kernel reads the call's number from the swi's
-   immediate, which EABI leaves 0. */
-void check_abi(int abi, const target &held_to, const std::string &subject, report &to)
+   immediate, which EABI leaves 0. On Linux 2.4, whose release says that it
+   takes the old ABI alone, the launcher's end line tells why. */
+void check_abi(arm_abi abi, const target &held_to, const std::string &subject, report &to)
 {
-    if (abi != OLD_ABI && held_to.kernel == KERNEL_OLD_ABI) {
+    if (abi == ABI_EABI && held_to.kernel == KERNEL_OLD_ABI) {
         add(to, ERROR, subject,
             "it is built for " + abi_words(abi) +
                 ", and a kernel that takes only the old ABI (Linux 2.4, as on the ARM920T "
                 "handhelds) stops an EABI program at its first system call with an illegal "
-                "instruction: the log ends \"Program ended by signal 4 (Illegal instruction)\". "
-                "Build it for the old ABI (-mabi=apcs-gnu) with a toolchain whose C library "
+                "instruction: the log ends \"" +
+                illegal_instruction_end(eabi_fact) +
+                "\". Build it for the old ABI (-mabi=apcs-gnu) with a toolchain whose C library "
                 "is of the old ABI, such as the device's SDK, or check it for a newer model's "
                 "kernel with --kernel=eabi.");
-    } else if (abi != OLD_ABI) {
+    } else if (abi == ABI_EABI) {
         add(to, NOTE, subject,
             "it is built for " + abi_words(abi) +
                 ", which an EABI kernel takes; a kernel of the old ABI alone (Linux 2.4) "
@@ -163,8 +200,8 @@ std::vector<std::string> check_linking(int file, const std::string &subject, rep
     needed_libraries libraries = read_needed_libraries(file);
     if (libraries.status == DYNAMIC_NO_HEADERS) {
         add(to, ERROR, subject,
-            "its program headers are cut short or lie past the file's end, so the system "
-            "cannot load it. Copy the whole file again, or build it again.");
+            "its program headers are of another size than ELF's, cut short or past the file's "
+            "end, so the system cannot load it. Copy the whole file again, or build it again.");
         return {};
     }
     if (libraries.status == DYNAMIC_MALFORMED) {
@@ -201,8 +238,13 @@ std::vector<std::string> check_linking(int file, const std::string &subject, rep
 program_facts check_elf_program(int file, const std::string &subject,
                                 const std::string &device_path, const target &held_to, report &to)
 {
-    program_facts facts = {NO_ABI, {}};
+    program_facts facts = {ABI_UNKNOWN, {}};
     std::string hint = card_hint(file);
+    if (cut_short_at(file) > 0) {
+        add(to, ERROR, subject,
+            failed_start_line(device_path, cut_short_error(file) + " " + hint) + ".");
+        return facts;
+    }
     if (!hint.empty()) {
         add(to, ERROR, subject,
             failed_start_line(device_path, exec_format_error(hint)) +
@@ -239,12 +281,16 @@ void check_script(int file, const std::string &subject, const std::string &devic
     rewind(file);
     char interpreter[INTERPRETER_SIZE];
     if (read_interpreter(file, interpreter) != SCRIPT_INTERPRETER) {
+        /* The hint tells of a line with no word after "#!"; a word that runs
+           past the first bytes has none. */
+        std::string hint = card_hint(file);
         add(to, ERROR, subject,
-            failed_start_line(device_path, exec_format_error("")) +
-                ". Its #! line names no interpreter within the first " +
-                std::to_string(SCRIPT_START_SIZE) +
-                " bytes, where the system looks: write the interpreter's path after #!, "
-                "as in #!/bin/sh.");
+            failed_start_line(device_path, exec_format_error(hint)) +
+                (hint.empty() ? ". Its #! line names no interpreter within the first " +
+                                    std::to_string(SCRIPT_START_SIZE) +
+                                    " bytes, where the system looks: write the interpreter's "
+                                    "path after #!, as in #!/bin/sh."
+                              : ". Write the interpreter's path after #!, as in #!/bin/sh."));
         return;
     }
     char reason[REASON_SIZE];
@@ -316,7 +362,7 @@ program_facts check_program_file(int file, const std::string &subject,
         return check_elf_program(file, subject, device_path, held_to, to);
     if (starts_as_script(file)) {
         check_script(file, subject, device_path, to);
-        return {NO_ABI, {}};
+        return {ABI_UNKNOWN, {}};
     }
     /* A byte-order mark before "#!", whose hint says what to do, or no "#!". */
     std::string hint = card_hint(file);
@@ -326,10 +372,10 @@ program_facts check_program_file(int file, const std::string &subject,
                  ? "."
                  : ". A program is an ARM ELF program, or a script whose first line names its "
                    "interpreter, as #!/bin/sh does."));
-    return {NO_ABI, {}};
+    return {ABI_UNKNOWN, {}};
 }
 
-library_facts examine_library(int file, int abi, const target &held_to)
+library_facts examine_library(int file, arm_abi abi, const target &held_to)
 {
     library_facts facts;
     facts.remedy = "copy the handheld's build of the library here";
@@ -338,6 +384,12 @@ library_facts examine_library(int file, int abi, const target &held_to)
         return facts;
     }
     std::string hint = card_hint(file);
+    if (unsigned long size = cut_short_at(file); size > 0) {
+        facts.fault = "it is cut short: its headers lie past its end, at " +
+                      counted(static_cast<long>(size), "byte");
+        facts.remedy = "copy the whole file again";
+        return facts;
+    }
     if (!hint.empty()) {
         facts.fault = "it is no library for 32-bit little-endian ARM " + hint;
         return facts;
@@ -352,8 +404,8 @@ library_facts examine_library(int file, int abi, const target &held_to)
         facts.fault = "it is " + type_words(start.type) + ", not a shared object";
         return facts;
     }
-    int own_abi = program_abi(file);
-    if (abi != NO_ABI && (own_abi == OLD_ABI) != (abi == OLD_ABI)) {
+    arm_abi own_abi = program_abi(file);
+    if (abi != ABI_UNKNOWN && own_abi != abi) {
         facts.fault =
             "it is built for " + abi_words(own_abi) + ", and the game for " + abi_words(abi);
         facts.remedy = "build it for the game's ABI";

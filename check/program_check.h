@@ -4,6 +4,7 @@
 #ifndef PROGRAM_CHECK_H
 #define PROGRAM_CHECK_H
 
+#include "architecture.h"
 #include "report.h"
 #include "target.h"
 
@@ -14,7 +15,7 @@
 std::string failed_start_line(const std::string &device_path, const std::string &reason);
 
 struct program_facts {
-    int abi;                         /* NO_ABI unless it is an ARM program */
+    arm_abi abi;                     /* ABI_UNKNOWN unless it is an ARM program */
     std::vector<std::string> needed; /* the libraries its loader loads */
 };
 
@@ -31,8 +32,8 @@ struct library_facts {
     std::vector<std::string> needed;
 };
 
-/* Reads the library file open at `file` for a program of `abi` (NO_ABI for
-   one that is not known). */
-library_facts examine_library(int file, int abi, const target &held_to);
+/* Reads the library file open at `file` for a program of `abi` (ABI_UNKNOWN
+   for one that is not known). */
+library_facts examine_library(int file, arm_abi abi, const target &held_to);
 
 #endif

@@ -1,12 +1,18 @@
 # The launcher runs beside the program for the whole run: it is built from C++98
 # sources with nothing that needs libstdc++, and linked by the C driver so that
 # libstdc++ is never pulled in.
-set(LAUNCHER_SOURCES
-  ${CMAKE_SOURCE_DIR}/src/launcher.cpp
+# Every source but the entry's is also built into the unit tests and the fuzzer.
+set(LAUNCHER_PARTS
   ${CMAKE_SOURCE_DIR}/src/launch_settings.cpp
-  ${CMAKE_SOURCE_DIR}/src/interpreter.cpp
+  ${CMAKE_SOURCE_DIR}/src/log_lines.cpp
+  ${CMAKE_SOURCE_DIR}/src/held_signals.cpp
+  ${CMAKE_SOURCE_DIR}/src/nesting.cpp
+  ${CMAKE_SOURCE_DIR}/src/start_failure.cpp
+  ${CMAKE_SOURCE_DIR}/src/program_interpreter.cpp
   ${CMAKE_SOURCE_DIR}/src/architecture.cpp
-  ${CMAKE_SOURCE_DIR}/src/file_reads.cpp)
+  ${CMAKE_SOURCE_DIR}/src/file_reads.cpp
+  ${CMAKE_SOURCE_DIR}/src/system_calls.cpp)
+set(LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher.cpp ${LAUNCHER_PARTS})
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
 

@@ -1,6 +1,11 @@
 /* Byte loops: the launcher's strings are short, and the code stays small. */
 #include <string.h>
 
+/* The compiler calls these by itself for copies, clears and comparisons of its
+   own making, after link-time optimisation has looked for their callers: they
+   are kept whether or not the sources call them. */
+#define RUNTIME_CALLED_BY_COMPILER __attribute__((__used__))
+
 size_t RT_NAME(strlen)(const char *text)
 {
     size_t length = 0;
@@ -9,7 +14,7 @@ size_t RT_NAME(strlen)(const char *text)
     return length;
 }
 
-void *RT_NAME(memcpy)(void *to, const void *from, size_t length)
+RUNTIME_CALLED_BY_COMPILER void *RT_NAME(memcpy)(void *to, const void *from, size_t length)
 {
     unsigned char *out = (unsigned char *)to;
     const unsigned char *in = (const unsigned char *)from;
@@ -18,7 +23,7 @@ void *RT_NAME(memcpy)(void *to, const void *from, size_t length)
     return to;
 }
 
-void *RT_NAME(memset)(void *to, int byte, size_t length)
+RUNTIME_CALLED_BY_COMPILER void *RT_NAME(memset)(void *to, int byte, size_t length)
 {
     unsigned char *out = (unsigned char *)to;
     while (length-- > 0)
@@ -26,7 +31,7 @@ void *RT_NAME(memset)(void *to, int byte, size_t length)
     return to;
 }
 
-int RT_NAME(memcmp)(const void *left, const void *right, size_t length)
+RUNTIME_CALLED_BY_COMPILER int RT_NAME(memcmp)(const void *left, const void *right, size_t length)
 {
     const unsigned char *a = (const unsigned char *)left;
     const unsigned char *b = (const unsigned char *)right;

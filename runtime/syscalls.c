@@ -11,21 +11,10 @@
 #include <unistd.h>
 
 #include "arch-arm.h"
+#include "kernel_result.h"
 
 int errno;
 char **environ;
-
-/* The kernel returns -4095 to -1 for an error, anything else for success. */
-enum { LAST_ERROR = 4095 };
-
-static long checked(long result)
-{
-    if (result < 0 && result >= -LAST_ERROR) {
-        errno = (int)-result;
-        return -1;
-    }
-    return result;
-}
 
 ssize_t read(int fd, void *bytes, size_t length)
 {

@@ -7,86 +7,99 @@
 
 /* The errors that the calls whose failures the launcher reports (execve,
    open, fstat, fcntl, getcwd, fork) can give, on any file system: any other
-   number is named by its number. */
-struct error_text {
-    int error;
-    const char *text;
+   number is named by its number. Each number here has its text in
+   error_words, in the same order; the texts are packed one after another,
+   each with its zero, rather than pointed at, so that the card binary keeps
+   to its 16 kB. */
+static const unsigned char error_numbers[] = {
+    0,       EPERM,   ENOENT,       EINTR,  EIO,       ENXIO,     E2BIG,   ENOEXEC,
+    EBADF,   EAGAIN,  ENOMEM,       EACCES, EFAULT,    EBUSY,     EEXIST,  ENODEV,
+    ENOTDIR, EISDIR,  EINVAL,       ENFILE, EMFILE,    ETXTBSY,   EFBIG,   ENOSPC,
+    EROFS,   ERANGE,  ENAMETOOLONG, ENOSYS, ELOOP,     EOVERFLOW, ELIBBAD, EOPNOTSUPP,
+    ESTALE,  EUCLEAN, EREMOTEIO,    EDQUOT, ENOMEDIUM,
 };
-static const struct error_text error_texts[] = {
-    {0, "Success"},
-    {EPERM, "Operation not permitted"},
-    {ENOENT, "No such file or directory"},
-    {EINTR, "Interrupted system call"},
-    {EIO, "Input/output error"},
-    {ENXIO, "No such device or address"},
-    {E2BIG, "Argument list too long"},
-    {ENOEXEC, "Exec format error"},
-    {EBADF, "Bad file descriptor"},
-    {EAGAIN, "Resource temporarily unavailable"},
-    {ENOMEM, "Cannot allocate memory"},
-    {EACCES, "Permission denied"},
-    {EFAULT, "Bad address"},
-    {EBUSY, "Device or resource busy"},
-    {EEXIST, "File exists"},
-    {ENODEV, "No such device"},
-    {ENOTDIR, "Not a directory"},
-    {EISDIR, "Is a directory"},
-    {EINVAL, "Invalid argument"},
-    {ENFILE, "Too many open files in system"},
-    {EMFILE, "Too many open files"},
-    {ETXTBSY, "Text file busy"},
-    {EFBIG, "File too large"},
-    {ENOSPC, "No space left on device"},
-    {EROFS, "Read-only file system"},
-    {ERANGE, "Numerical result out of range"},
-    {ENAMETOOLONG, "File name too long"},
-    {ENOSYS, "Function not implemented"},
-    {ELOOP, "Too many levels of symbolic links"},
-    {EOVERFLOW, "Value too large for defined data type"},
-    {ELIBBAD, "Accessing a corrupted shared library"},
-    {EOPNOTSUPP, "Operation not supported"},
-    {ESTALE, "Stale file handle"},
-    {EUCLEAN, "Structure needs cleaning"},
-    {EREMOTEIO, "Remote I/O error"},
-    {EDQUOT, "Disk quota exceeded"},
-    {ENOMEDIUM, "No medium found"},
-};
-enum { ERROR_TEXTS = sizeof error_texts / sizeof error_texts[0] };
+enum { ERROR_TEXTS = sizeof error_numbers };
+static const char error_words[] = "Success\0"
+                                  "Operation not permitted\0"
+                                  "No such file or directory\0"
+                                  "Interrupted system call\0"
+                                  "Input/output error\0"
+                                  "No such device or address\0"
+                                  "Argument list too long\0"
+                                  "Exec format error\0"
+                                  "Bad file descriptor\0"
+                                  "Resource temporarily unavailable\0"
+                                  "Cannot allocate memory\0"
+                                  "Permission denied\0"
+                                  "Bad address\0"
+                                  "Device or resource busy\0"
+                                  "File exists\0"
+                                  "No such device\0"
+                                  "Not a directory\0"
+                                  "Is a directory\0"
+                                  "Invalid argument\0"
+                                  "Too many open files in system\0"
+                                  "Too many open files\0"
+                                  "Text file busy\0"
+                                  "File too large\0"
+                                  "No space left on device\0"
+                                  "Read-only file system\0"
+                                  "Numerical result out of range\0"
+                                  "File name too long\0"
+                                  "Function not implemented\0"
+                                  "Too many levels of symbolic links\0"
+                                  "Value too large for defined data type\0"
+                                  "Accessing a corrupted shared library\0"
+                                  "Operation not supported\0"
+                                  "Stale file handle\0"
+                                  "Structure needs cleaning\0"
+                                  "Remote I/O error\0"
+                                  "Disk quota exceeded\0"
+                                  "No medium found\0";
 
-static const char *const signal_texts[] = {
-    [SIGHUP] = "Hangup",
-    [SIGINT] = "Interrupt",
-    [SIGQUIT] = "Quit",
-    [SIGILL] = "Illegal instruction",
-    [SIGTRAP] = "Trace/breakpoint trap",
-    [SIGABRT] = "Aborted",
-    [SIGBUS] = "Bus error",
-    [SIGFPE] = "Floating point exception",
-    [SIGKILL] = "Killed",
-    [SIGUSR1] = "User defined signal 1",
-    [SIGSEGV] = "Segmentation fault",
-    [SIGUSR2] = "User defined signal 2",
-    [SIGPIPE] = "Broken pipe",
-    [SIGALRM] = "Alarm clock",
-    [SIGTERM] = "Terminated",
-    [SIGSTKFLT] = "Stack fault",
-    [SIGCHLD] = "Child exited",
-    [SIGCONT] = "Continued",
-    [SIGSTOP] = "Stopped (signal)",
-    [SIGTSTP] = "Stopped",
-    [SIGTTIN] = "Stopped (tty input)",
-    [SIGTTOU] = "Stopped (tty output)",
-    [SIGURG] = "Urgent I/O condition",
-    [SIGXCPU] = "CPU time limit exceeded",
-    [SIGXFSZ] = "File size limit exceeded",
-    [SIGVTALRM] = "Virtual timer expired",
-    [SIGPROF] = "Profiling timer expired",
-    [SIGWINCH] = "Window changed",
-    [SIGIO] = "I/O possible",
-    [SIGPWR] = "Power failure",
-    [SIGSYS] = "Bad system call",
-};
-enum { SIGNAL_TEXTS = sizeof signal_texts / sizeof signal_texts[0] };
+/* The text of each signal from 1 on, packed in its number's order as the
+   errors' texts are; none stands for signal 0. */
+static const char signal_words[] = "Hangup\0"                   /* SIGHUP */
+                                   "Interrupt\0"                /* SIGINT */
+                                   "Quit\0"                     /* SIGQUIT */
+                                   "Illegal instruction\0"      /* SIGILL */
+                                   "Trace/breakpoint trap\0"    /* SIGTRAP */
+                                   "Aborted\0"                  /* SIGABRT */
+                                   "Bus error\0"                /* SIGBUS */
+                                   "Floating point exception\0" /* SIGFPE */
+                                   "Killed\0"                   /* SIGKILL */
+                                   "User defined signal 1\0"    /* SIGUSR1 */
+                                   "Segmentation fault\0"       /* SIGSEGV */
+                                   "User defined signal 2\0"    /* SIGUSR2 */
+                                   "Broken pipe\0"              /* SIGPIPE */
+                                   "Alarm clock\0"              /* SIGALRM */
+                                   "Terminated\0"               /* SIGTERM */
+                                   "Stack fault\0"              /* SIGSTKFLT */
+                                   "Child exited\0"             /* SIGCHLD */
+                                   "Continued\0"                /* SIGCONT */
+                                   "Stopped (signal)\0"         /* SIGSTOP */
+                                   "Stopped\0"                  /* SIGTSTP */
+                                   "Stopped (tty input)\0"      /* SIGTTIN */
+                                   "Stopped (tty output)\0"     /* SIGTTOU */
+                                   "Urgent I/O condition\0"     /* SIGURG */
+                                   "CPU time limit exceeded\0"  /* SIGXCPU */
+                                   "File size limit exceeded\0" /* SIGXFSZ */
+                                   "Virtual timer expired\0"    /* SIGVTALRM */
+                                   "Profiling timer expired\0"  /* SIGPROF */
+                                   "Window changed\0"           /* SIGWINCH */
+                                   "I/O possible\0"             /* SIGIO */
+                                   "Power failure\0"            /* SIGPWR */
+                                   "Bad system call\0" /* SIGSYS */;
+enum { SIGNAL_TEXTS = SIGSYS + 1 };
+
+/* The `index`th of the texts packed in `words`, from 0. */
+static const char *packed_text(const char *words, int index)
+{
+    for (; index > 0; --index)
+        while (*words++ != '\0')
+            ;
+    return words;
+}
 
 /* glibc keeps signals 32 and 33 for its threads and numbers the real-time
    signals from 34 to 64, as "Real-time signal 0" and on. */
@@ -94,11 +107,6 @@ enum { FIRST_REAL_TIME = 34, LAST_REAL_TIME = 64 };
 
 /* "Unknown signal -2147483648" and its zero fit. */
 enum { NUMBERED_TEXT_SIZE = 32 };
-
-static const char *known_text(const char *const texts[], int count, int number)
-{
-    return number >= 0 && number < count ? texts[number] : NULL;
-}
 
 /* A text for a number without one of its own, in a buffer of the caller's that
    lasts, as glibc's does, until the next call. */
@@ -113,17 +121,16 @@ char *RT_NAME(strerror)(int error)
     static char numbered[NUMBERED_TEXT_SIZE];
     int i;
     for (i = 0; i < ERROR_TEXTS; ++i)
-        if (error_texts[i].error == error)
-            return (char *)error_texts[i].text;
+        if (error_numbers[i] == error)
+            return (char *)packed_text(error_words, i);
     return numbered_text(numbered, "Unknown error %d", error);
 }
 
 char *RT_NAME(strsignal)(int signal)
 {
     static char numbered[NUMBERED_TEXT_SIZE];
-    const char *text = known_text(signal_texts, SIGNAL_TEXTS, signal);
-    if (text != NULL)
-        return (char *)text;
+    if (signal > 0 && signal < SIGNAL_TEXTS)
+        return (char *)packed_text(signal_words, signal - 1);
     if (signal >= FIRST_REAL_TIME && signal <= LAST_REAL_TIME)
         return numbered_text(numbered, "Real-time signal %d", signal - FIRST_REAL_TIME);
     return numbered_text(numbered, "Unknown signal %d", signal);

@@ -1,18 +1,17 @@
 #include "architecture.h"
 #include "file_reads.h"
-#include "launch_settings.h"
+#include "system_calls.h"
 
-#include <stddef.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 enum {
     ELF32_HEADER_SIZE = 52,
-    ELF_FLAGS_AT = 36,
-    /* EF_ARM_EABI_MASK: the top byte of e_flags */
-    EABI_VERSION_SHIFT = 24,
+    FLAGS_AT = 36,
     SECTION_HEADERS_AT = 32,
     SECTION_HEADER_SIZE_AT = 46,
     SECTION_COUNT_AT = 48,
@@ -35,41 +34,69 @@ enum {
     TAG_CPU_ARCH = 6,
     /* From this tag on, an odd tag has a text for its value, an even one a number. */
     TAG_BY_PARITY = 32,
-    TAG_COMPATIBILITY = 32 /* a number, then a text */
+    TAG_COMPATIBILITY = 32, /* a number, then a text */
+    ARCHITECTURE_V4 = 1,
+    ARCHITECTURE_V4T = 2,
+    VERSION_PARTS = 3,
+    /* As many digits as any kernel's version numbers have, and room for them. */
+    VERSION_DIGITS_LIMIT = 3,
+    VERSION_BITS = 10
 };
 
-/* The ARM ABI's names of the Tag_CPU_arch values, from 0; the first, for the
-   architectures before v4, has no name to write. */
-static const char *const architecture_names[] = {"",
-                                                 "v4",
-                                                 "v4T",
-                                                 "v5T",
-                                                 "v5TE",
-                                                 "v5TEJ",
-                                                 "v6",
-                                                 "v6KZ",
-                                                 "v6T2",
-                                                 "v6K",
-                                                 "v7",
-                                                 "v6-M",
-                                                 "v6S-M",
-                                                 "v7E-M",
-                                                 "v8-A",
-                                                 "v8-R",
-                                                 "v8-M.baseline",
-                                                 "v8-M.mainline",
-                                                 "v8.1-A",
-                                                 "v8.2-A",
-                                                 "v8.3-A",
-                                                 "v8.1-M.mainline",
-                                                 "v9-A"};
-enum { ARCHITECTURES = sizeof architecture_names / sizeof architecture_names[0] };
+/* The ARM ABI's names of the Tag_CPU_arch values, from 0, packed one after
+   another, each with its zero, so that the card binary keeps to its 16 kB;
+   the first, for the architectures before v4, has no name to write. */
+static const char architecture_words[] = "\0"
+                                         "v4\0"
+                                         "v4T\0"
+                                         "v5T\0"
+                                         "v5TE\0"
+                                         "v5TEJ\0"
+                                         "v6\0"
+                                         "v6KZ\0"
+                                         "v6T2\0"
+                                         "v6K\0"
+                                         "v7\0"
+                                         "v6-M\0"
+                                         "v6S-M\0"
+                                         "v7E-M\0"
+                                         "v8-A\0"
+                                         "v8-R\0"
+                                         "v8-M.baseline\0"
+                                         "v8-M.mainline\0"
+                                         "v8.1-A\0"
+                                         "v8.2-A\0"
+                                         "v8.3-A\0"
+                                         "v8.1-M.mainline\0"
+                                         "v9-A\0";
+enum { ARCHITECTURES = 23 };
+
+static bool is_named(int architecture)
+{
+    return architecture > 0 && architecture < ARCHITECTURES;
+}
+
+const char *architecture_name(int architecture)
+{
+    if (!is_named(architecture))
+        return NULL;
+    const char *name = architecture_words;
+    for (; architecture > 0; --architecture)
+        name += strlen(name) + 1;
+    return name;
+}
+
+/* EF_ARM_EABI_MASK: the EABI version, 0 for the old ABI. */
+static const unsigned long eabi_version_mask = 0xff000000UL;
 
 static const char aeabi_vendor[] = "aeabi";
 static const char machine_prefix[] = "arm";
 /* The kernel names an A-profile architecture without its profile: "armv8l". */
 static const char application_profile[] = "-A";
 static const char fact_format[] = "it is built for ARM%s, and this processor is ARM%s";
+const char eabi_fact[] = "it is an EABI program, and this kernel takes only the old ABI";
+/* What "armv4l" names: see processor_architecture. */
+static const char v4_or_v4t[] = "v4 or ARMv4T";
 
 static char lower_case(char c)
 {
@@ -86,6 +113,11 @@ static bool names_architecture(const char *core, size_t length, const char *name
            strncmp(name + length, application_profile, sizeof application_profile) == 0;
 }
 
+bool ended_by_illegal_instruction(int status)
+{
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGILL;
+}
+
 int processor_architecture(const char *machine)
 {
     size_t prefix = sizeof machine_prefix - 1;
@@ -96,9 +128,31 @@ int processor_architecture(const char *machine)
     if (length < 2 || (core[length - 1] != 'l' && core[length - 1] != 'b'))
         return NO_ARCHITECTURE;
     for (int number = 1; number < ARCHITECTURES; ++number)
-        if (names_architecture(core, length - 1, architecture_names[number]))
+        if (names_architecture(core, length - 1, architecture_name(number)))
             return number;
     return NO_ARCHITECTURE;
+}
+
+static bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool takes_only_old_abi(const char *release)
+{
+    /* Its major, minor and patch numbers, each in VERSION_BITS bits. */
+    unsigned long version = 0;
+    for (int part = 0; part < VERSION_PARTS; ++part) {
+        unsigned long number = 0;
+        int digits = 0;
+        for (; is_digit(*release) && digits < VERSION_DIGITS_LIMIT; ++digits)
+            number = number * 10 + static_cast<unsigned long>(*release++ - '0');
+        if (digits == 0 || is_digit(*release) || (part < VERSION_PARTS - 1 && *release++ != '.'))
+            return false;
+        version = (version << VERSION_BITS) | number;
+    }
+    /* EABI came with 2.6.16. */
+    return version < ((2UL << VERSION_BITS | 6UL) << VERSION_BITS | 16UL);
 }
 
 /* The readers below take their item from `at`, move it past the item, and
@@ -200,18 +254,36 @@ static int attributes_architecture(const unsigned char *at, const unsigned char 
     return NO_ARCHITECTURE;
 }
 
+/* Reads the ELF header of a 32-bit ARM program file, and its byte order;
+   false for any other file. */
+static bool read_arm_header(int program, unsigned char *header, bool &big)
+{
+    if (!read_at(program, 0, header, ELF32_HEADER_SIZE) ||
+        !is_elf_ident(header, ELF32_HEADER_SIZE) || header[ELF_CLASS_AT] != ELF_CLASS_32)
+        return false;
+    big = header[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
+    return field(header + ELF_MACHINE_AT, 2, big) == MACHINE_ARM;
+}
+
+arm_abi program_abi(int program)
+{
+    unsigned char header[ELF32_HEADER_SIZE];
+    bool big = false;
+    if (!read_arm_header(program, header, big))
+        return ABI_UNKNOWN;
+    return (field(header + FLAGS_AT, 4, big) & eabi_version_mask) != 0 ? ABI_EABI : ABI_OLD;
+}
+
 int program_architecture(int program)
 {
     unsigned char header[ELF32_HEADER_SIZE];
-    if (!read_at(program, 0, header, sizeof header) || !is_elf_ident(header, sizeof header) ||
-        header[ELF_CLASS_AT] != ELF_CLASS_32)
+    bool big = false;
+    if (!read_arm_header(program, header, big))
         return NO_ARCHITECTURE;
-    bool big = header[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     unsigned long headers = field(header + SECTION_HEADERS_AT, 4, big);
     unsigned long entry_size = field(header + SECTION_HEADER_SIZE_AT, 2, big);
     unsigned long count = field(header + SECTION_COUNT_AT, 2, big);
-    if (field(header + ELF_MACHINE_AT, 2, big) != MACHINE_ARM ||
-        entry_size != SECTION_HEADER_SIZE || count > SECTION_HEADERS_LIMIT)
+    if (entry_size != SECTION_HEADER_SIZE || count > SECTION_HEADERS_LIMIT)
         return NO_ARCHITECTURE;
     for (unsigned long i = 0; i < count; ++i) {
         unsigned char entry[SECTION_HEADER_SIZE];
@@ -231,49 +303,37 @@ int program_architecture(int program)
     return NO_ARCHITECTURE;
 }
 
-int program_abi(int program)
-{
-    unsigned char header[ELF32_HEADER_SIZE];
-    if (!read_at(program, 0, header, sizeof header) || !is_elf_ident(header, sizeof header) ||
-        header[ELF_CLASS_AT] != ELF_CLASS_32)
-        return NO_ABI;
-    bool big = header[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
-    if (field(header + ELF_MACHINE_AT, 2, big) != MACHINE_ARM)
-        return NO_ABI;
-    return static_cast<int>(field(header + ELF_FLAGS_AT, 4, big) >> EABI_VERSION_SHIFT);
-}
-
-static bool is_named(int architecture)
-{
-    return architecture > 0 && architecture < ARCHITECTURES;
-}
-
-const char *architecture_name(int architecture)
-{
-    return is_named(architecture) ? architecture_names[architecture] : NULL;
-}
-
-bool architecture_fact_for(int built_for, int processor, char *fact)
+/* The fact for a program built for `built_for` on a processor of the
+   architecture `processor`, which it names `processor_name`. */
+static bool write_architecture_fact(int built_for, int processor, const char *processor_name,
+                                    char *fact)
 {
     fact[0] = '\0';
     if (!is_named(processor) || !is_named(built_for) || built_for <= processor)
         return false;
-    int length = snprintf(fact, FACT_SIZE, fact_format, architecture_names[built_for],
-                          architecture_names[processor]);
-    if (length < 0 || length >= FACT_SIZE) {
-        fact[0] = '\0';
-        return false;
-    }
+    /* The names are all short enough for the longest fact to fit. */
+    (void)snprintf(fact, FACT_SIZE, fact_format, architecture_name(built_for), processor_name);
     return true;
 }
 
-bool architecture_fact(const char *machine, int program, char *fact)
+bool architecture_fact_for(int built_for, int processor, char *fact)
+{
+    return write_architecture_fact(built_for, processor, architecture_name(processor), fact);
+}
+
+bool architecture_fact(const char *machine, const char *release, int program, char *fact)
 {
     fact[0] = '\0';
+    /* A program that cannot make a system call there needs no other fact. */
+    if (takes_only_old_abi(release) && program_abi(program) == ABI_EABI) {
+        memcpy(fact, eabi_fact, sizeof eabi_fact);
+        return true;
+    }
     int processor = processor_architecture(machine);
-    if (!is_named(processor))
-        return false;
-    return architecture_fact_for(program_architecture(program), processor, fact);
+    int built_for = program_architecture(program);
+    if (processor == ARCHITECTURE_V4)
+        return write_architecture_fact(built_for, ARCHITECTURE_V4T, v4_or_v4t, fact);
+    return architecture_fact_for(built_for, processor, fact);
 }
 
 bool illegal_instruction_fact(const char *program_path, char *fact)
@@ -285,7 +345,7 @@ bool illegal_instruction_fact(const char *program_path, char *fact)
     int program = open_regular_file(program_path);
     if (program < 0)
         return false;
-    bool told = architecture_fact(system.machine, program, fact);
-    close(program);
+    bool told = architecture_fact(system.machine, system.release, program, fact);
+    close_quietly(program);
     return told;
 }

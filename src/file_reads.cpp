@@ -1,8 +1,14 @@
 #include "file_reads.h"
+#include "system_calls.h"
 
-#include <errno.h>
+#include <fcntl.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+/* Skipped before launcher.conf's first word, where Windows editors put it, and
+   looked for before a script's "#!". */
+const char byte_order_mark[4] = "\xEF\xBB\xBF";
 
 static const char elf_mark[ELF_MAGIC_SIZE + 1] = "\x7f"
                                                  "ELF";
@@ -11,9 +17,7 @@ bool read_up_to(int file, unsigned char *bytes, size_t size, size_t &length)
 {
     length = 0;
     while (length < size) {
-        ssize_t got = read(file, bytes + length, size - length);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_once(file, bytes + length, size - length);
         if (got < 0)
             return false;
         if (got == 0)
@@ -21,6 +25,20 @@ bool read_up_to(int file, unsigned char *bytes, size_t size, size_t &length)
         length += static_cast<size_t>(got);
     }
     return true;
+}
+
+int open_regular_file(const char *path)
+{
+    /* Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. */
+    int file = open(path, O_RDONLY | O_NONBLOCK);
+    if (file < 0)
+        return -1;
+    struct stat status;
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close_quietly(file);
+        return -1;
+    }
+    return file;
 }
 
 bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size)
@@ -36,6 +54,12 @@ unsigned long field(const unsigned char *at, size_t size, bool big_endian)
     for (size_t i = 0; i < size; ++i)
         value = (value << 8) | at[big_endian ? i : size - 1 - i];
     return value;
+}
+
+bool starts_with(const unsigned char *bytes, size_t length, const char *mark)
+{
+    size_t mark_length = strlen(mark);
+    return length >= mark_length && memcmp(bytes, mark, mark_length) == 0;
 }
 
 bool has_elf_magic(const unsigned char *start, size_t length)

@@ -1,5 +1,6 @@
-/* Bounded reads of a program file, whose bytes are untrusted: into fixed
-   buffers, at offsets below 2 GiB, and the fields of an ELF file's start. */
+/* Reads of files whose bytes are untrusted (launcher.conf, a program file):
+   opened only when regular, read in bounded reads into fixed buffers, at
+   offsets below 2 GiB; and the fields of an ELF file's start. */
 #ifndef FILE_READS_H
 #define FILE_READS_H
 
@@ -34,6 +35,15 @@ enum elf_machine {
     MACHINE_RISCV = 243
 };
 
+/* The UTF-8 byte-order mark that Windows editors may put at a file's start. */
+extern const char byte_order_mark[4];
+enum { BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
+
+/* Opens the file at `path` for reading if it is a regular file, without
+   waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
+   waiting. */
+int open_regular_file(const char *path);
+
 /* Reads up to `size` bytes into `bytes`, stopping early only at the end of the
    file, and tells in `length` how many it read. False on a read error. */
 bool read_up_to(int file, unsigned char *bytes, size_t size, size_t &length);
@@ -43,6 +53,9 @@ bool read_at(int file, unsigned long offset, unsigned char *bytes, size_t size);
 
 /* An unsigned field of 2 or 4 bytes in the file's byte order. */
 unsigned long field(const unsigned char *at, size_t size, bool big_endian);
+
+/* Whether the `length` bytes at `bytes` begin with the text `mark`. */
+bool starts_with(const unsigned char *bytes, size_t length, const char *mark);
 
 /* Whether the `length` bytes at `start` begin with the first `length` bytes of
    the ELF magic, up to all of it. */

@@ -1,17 +1,20 @@
 #include "launch_settings.h"
+#include "file_reads.h"
+#include "system_calls.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static const char settings_file[] = "launcher.conf";
 static const char log_suffix[] = "_launcher.log";
-/* Skipped before the first word, where Windows editors put it. */
-const char byte_order_mark[4] = "\xEF\xBB\xBF";
-const char path_too_long_format[] = "Program path is longer than 99 bytes: %s/%s is %u bytes\n";
+
+const char absolute_name_hint[] =
+    "(the name in launcher.conf is a file of this directory, not a path)";
+const char path_too_long_format[] = "%s: %s/%s is %u bytes%s";
+const char path_too_long[] = "Program path is longer than 99 bytes";
+const char shorter_path[] = "; move the game to a shorter path\n";
 const char failed_start_format[] = "Could not start %s: %s\n";
 
 enum { CHUNK_SIZE = 512 };
@@ -45,7 +48,7 @@ static name_status take_byte(char *name, size_t &length, char c)
     return NAME_READ;
 }
 
-name_status read_name_from(int conf, char *name)
+name_status read_name_from(int conf, char *name, bool to_word_end)
 {
     char chunk[CHUNK_SIZE];
     size_t length = 0;
@@ -54,9 +57,7 @@ name_status read_name_from(int conf, char *name)
     size_t mark_matched = 0;
     bool looking_for_mark = true;
     for (;;) {
-        ssize_t got = read(conf, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
+        ssize_t got = read_once(conf, chunk, to_word_end ? 1 : sizeof chunk);
         if (got < 0)
             return NAME_UNREADABLE;
         for (ssize_t i = 0; i < got; ++i) {
@@ -89,7 +90,26 @@ name_status read_name_from(int conf, char *name)
     }
 }
 
-const char *name_status_message(name_status status)
+name_status read_program_name(char *name, char *next_word)
+{
+    int conf = open_regular_file(settings_file);
+    if (conf < 0)
+        return NAME_UNREADABLE;
+    name_status status = read_program_name_from(conf, name, next_word);
+    close_quietly(conf);
+    return status;
+}
+
+name_status read_program_name_from(int conf, char *name, char *next_word)
+{
+    name_status status = read_name_from(conf, name, next_word != NULL);
+    if (next_word != NULL &&
+        (status != NAME_READ || read_name_from(conf, next_word, true) != NAME_READ))
+        next_word[0] = '\0';
+    return status;
+}
+
+const char *name_failure_line(name_status status)
 {
     switch (status) {
     case NAME_MISSING:
@@ -101,30 +121,6 @@ const char *name_status_message(name_status status)
     default:
         return "Could not read launcher.conf\n";
     }
-}
-
-int open_regular_file(const char *path)
-{
-    /* Without O_NONBLOCK, opening a FIFO waits for a writer that may never come. */
-    int file = open(path, O_RDONLY | O_NONBLOCK);
-    if (file < 0)
-        return -1;
-    struct stat status;
-    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(file);
-        return -1;
-    }
-    return file;
-}
-
-name_status read_program_name(char *name)
-{
-    int conf = open_regular_file(settings_file);
-    if (conf < 0)
-        return NAME_UNREADABLE;
-    name_status status = read_name_from(conf, name);
-    close(conf);
-    return status;
 }
 
 void log_path_for(const char *name, char *log_path)

@@ -11,42 +11,46 @@ enum {
     NAME_SIZE = 256,         /* a name of at most 255 bytes and its zero */
     LOG_PATH_SIZE = 512,     /* "./", the name, "_launcher.log" and the zero fit with room */
     PROGRAM_PATH_SIZE = 100, /* the directory, "/", the name and the zero */
-    ENVIRONMENT_SIZE = 1024  /* entries of the program's environment, its closing null included */
+    ENVIRONMENT_SIZE = 1024, /* entries of the program's environment, its closing null included */
+    WORD_QUOTED = 32         /* the most bytes quoted of a word of launcher.conf */
 };
 
-/* The UTF-8 byte-order mark that Windows editors may put at a file's start. */
-extern const char byte_order_mark[4];
-enum { BYTE_ORDER_MARK_LENGTH = sizeof byte_order_mark - 1 };
+/* Said where the name in launcher.conf starts with "/": it is taken within the
+   current directory all the same. */
+extern const char absolute_name_hint[];
 
 enum name_status { NAME_READ, NAME_UNREADABLE, NAME_MISSING, NAME_TOO_LONG, NAME_HAS_ZERO };
 enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 
-/* The message, a line, for a name that could not be read: "No program name in
-   launcher.conf" and so on; "Could not read launcher.conf" for NAME_UNREADABLE
-   and any status but these. */
-const char *name_status_message(name_status status);
+/* The line that says why no program name was read, with its newline. */
+const char *name_failure_line(name_status status);
 
-/* The message for a program path too long to form, with the directory, the
-   name and the path's length in bytes, in this order. */
+/* The line for a program path too long to form: path_too_long, the directory,
+   the name and the path's length in bytes, then shorter_path, in this order.
+   Where the directory cannot be read, the line is path_too_long and
+   shorter_path alone. */
 extern const char path_too_long_format[];
+extern const char path_too_long[];
+extern const char shorter_path[];
 
 /* The line for a program that could not be started, with its path and the
    reason. */
 extern const char failed_start_format[];
 
-/* Opens the file at `path` for reading if it is a regular file, without
-   waiting on a FIFO; -1 otherwise. A FIFO or a device could keep the launcher
-   waiting. */
-int open_regular_file(const char *path);
-
 /* Reads the first word of "launcher.conf", a regular file, into `name`, of
-   NAME_SIZE bytes. */
-name_status read_program_name(char *name);
+   NAME_SIZE bytes; and where `next_word` is given, of NAME_SIZE bytes too, the
+   word after it, read the same way, or an empty text for none. */
+name_status read_program_name(char *name, char *next_word = NULL);
+
+/* The same from the open descriptor `conf`. */
+name_status read_program_name_from(int conf, char *name, char *next_word = NULL);
 
 /* The same from an open descriptor. A byte-order mark at the very start is
    skipped. A word that is cut by a read error, holds a zero byte or is too long
-   is refused, never shortened. */
-name_status read_name_from(int conf, char *name);
+   is refused, never shortened. Where `to_word_end` is set, the file is read a
+   byte at a time, so that its offset stands right after the blank that ends
+   the word, for a reader of what follows. */
+name_status read_name_from(int conf, char *name, bool to_word_end = false);
 
 /* Writes the log path into `log_path`, of LOG_PATH_SIZE bytes: the name followed
    by "_launcher.log", relative to the current directory as the program path is,

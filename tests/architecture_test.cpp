@@ -5,8 +5,10 @@
 #include "elf_headers.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -155,6 +157,16 @@ const ProgramCase program_cases[] = {
      with_section("A" + part(aeabi + text("\x01\x40\0\0\0\x06\x04"))), NO_ARCHITECTURE},
     {"the file's attributes shorter than their tag and size",
      with_section("A" + part(aeabi + text("\x01\x04\0\0\0\x06\x04"))), NO_ARCHITECTURE},
+    // A size that leaves out the size's own last byte: taken as it stands, the
+    // bytes from there would read as a part of tag 0, then the file's part.
+    {"a section's attributes shorter than their tag and size",
+     with_section("A" +
+                  part(aeabi + text("\x02\x04\0\0\0\x05\0\0\0") + text("\x01\x07\0\0\0\x06\x04"))),
+     NO_ARCHITECTURE},
+    // Taken as it stands, it would be read again and again.
+    {"a section's attributes of size 0",
+     with_section("A" + part(aeabi + text("\x02\0\0\0\0") + text("\x01\x07\0\0\0\x06\x04"))),
+     NO_ARCHITECTURE},
     {"no Tag_CPU_arch", built_with(gcc_attributes), NO_ARCHITECTURE},
     {"Tag_CPU_arch after its place", built_with(gcc_attributes + "\x06\x03"), 3},
     {"Tag_CPU_raw_name, a text", built_with(text("\x04x\x06\x0a\0\x06\x04")), 4},
@@ -165,6 +177,11 @@ const ProgramCase program_cases[] = {
     {"an even tag past 32, a number", built_with(text("\x22\x01\x06\x04")), 4},
     {"a tag of two bytes", built_with(text("\x86\x00\x04")), 4},
     {"a value of two bytes", built_with(text("\x06\x84\x00")), 4},
+    // Seven bits a byte, the lowest first.
+    {"a value of two bytes with a high group", built_with(text("\x06\x84\x01")), 132},
+    {"a value of three bytes", built_with(text("\x06\x81\x82\x03")), 1 + (2 << 7) + (3 << 14)},
+    {"a value of four bytes, every bit set", built_with(text("\x06\xff\xff\xff\x7f")),
+     (1 << 28) - 1},
     {"a tag of four bytes", built_with(text("\x86\x80\x80\x00\x04")), 4},
     {"a tag of five bytes", built_with(text("\x86\x80\x80\x80\x00\x04")), NO_ARCHITECTURE},
     {"a value of five bytes", built_with(text("\x06\x84\x80\x80\x80\x00")), NO_ARCHITECTURE},
@@ -187,45 +204,6 @@ TEST_P(ProgramArchitecture, IsTagCpuArchOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramArchitecture, testing::ValuesIn(program_cases));
-
-struct AbiCase {
-    const char *what;
-    std::string file;
-    int abi;
-};
-
-void PrintTo(const AbiCase &c, std::ostream *os)
-{
-    *os << c.what;
-}
-
-const AbiCase abi_cases[] = {
-    {"the old ABI, as GCC's apcs-gnu builds it",
-     elf::flagged(built_with(armv4t), elf::old_abi_soft_float), OLD_ABI},
-    {"no flags at all", built_with(armv4t), OLD_ABI},
-    {"EABI 5, soft float", elf::flagged(built_with(armv5te), elf::eabi5_soft_float), 5},
-    {"EABI 5, hard float", elf::flagged(built_with(armv7), elf::eabi5_hard_float), 5},
-    {"EABI 4", elf::flagged(elf::header(elf::arm), 0x04000000), 4},
-    {"an EABI version without a name", elf::flagged(elf::header(elf::arm), 0xff000000), 255},
-    {"big-endian EABI 5", elf::flagged(elf::header(elf::arm, false, true), 0x05000000, true), 5},
-    {"another machine", elf::flagged(elf::header(elf::x86), elf::eabi5_soft_float), NO_ABI},
-    {"a 64-bit file", elf::flagged(elf::header(elf::arm, true), elf::eabi5_soft_float), NO_ABI},
-    {"a header cut short", elf::flagged(elf::header(elf::arm), elf::eabi5_soft_float).substr(0, 51),
-     NO_ABI},
-    {"a script", "#!/bin/sh\n" + std::string(100, '\n'), NO_ABI},
-    {"an empty file", "", NO_ABI},
-};
-
-class ProgramAbi : public testing::TestWithParam<AbiCase> {};
-
-TEST_P(ProgramAbi, IsTheEabiVersionOfAnArmProgram)
-{
-    int file = file_holding(GetParam().file);
-    EXPECT_EQ(program_abi(file), GetParam().abi);
-    close(file);
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, ProgramAbi, testing::ValuesIn(abi_cases));
 
 TEST(ArchitectureName, IsTheArmAbisNameOrNone)
 {
@@ -267,7 +245,7 @@ TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
         const char *machine;
         int architecture;
     } cases[] = {
-        {"armv4l", 1},
+        {"armv4l", 1}, // ARMv4 or, on Linux 2.4 and for the ARM740T, ARMv4T
         {"armv4tl", 2},
         {"armv5tl", 3},
         {"armv5tel", 4},
@@ -294,15 +272,113 @@ TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
         EXPECT_EQ(processor_architecture(c.machine), c.architecture) << c.machine;
 }
 
+// uname's release of a kernel that takes only the old ABI's system calls:
+// every one before 2.6.16, Linux 2.4's own texts among them.
+TEST(TakesOnlyOldAbi, IsEveryReleaseBefore2616)
+{
+    const struct {
+        const char *release;
+        bool old_only;
+    } cases[] = {
+        {"2.4.20", true},     {"2.4.26-gp2x", true},     {"2.4.18-rmk7-pxa1", true},
+        {"2.4.27-mx1", true}, {"2.2.19", true},          {"2.0.38", true},
+        {"1.2.13", true},     {"2.5.75", true},          {"2.6.15", true},
+        {"2.6.9-rc1", true},  {"2.6.15.7", true},        {"2.6.16", false},
+        {"2.6.16.62", false}, {"2.6.39", false},         {"2.6.150", false},
+        {"3.2.0", false},     {"6.1.0-13-armmp", false}, {"10.4.0", false},
+        {"2.4", false},       {"2.4.", false},           {"2.4.x", false},
+        {"2..4.20", false},   {"2.4.2000", false},       {"0002.4.20", false},
+        {"v2.4.20", false},   {" 2.4.20", false},        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(takes_only_old_abi(c.release), c.old_only) << c.release;
+}
+
+const uint32_t eabi5 = 0x05000000, eabi4_soft_float = 0x04000200;
+
+TEST(ProgramAbi, IsWhatTheHeadersFlagsSay)
+{
+    const struct {
+        const char *what;
+        std::string file;
+        arm_abi abi;
+    } cases[] = {
+        {"EABI 5", elf::arm_program({.flags = eabi5 | 0x200}), ABI_EABI},
+        {"EABI 4", elf::arm_program({.flags = eabi4_soft_float}), ABI_EABI},
+        {"EABI 5, big-endian", elf::arm_program({.big = true, .flags = eabi5}), ABI_EABI},
+        {"an unknown EABI version", elf::arm_program({.flags = 0xff000000}), ABI_EABI},
+        {"the old ABI", elf::arm_program({}), ABI_OLD},
+        {"the old ABI, soft float", elf::arm_program({.flags = 0x200}), ABI_OLD},
+        {"the old ABI's flags below the top byte", elf::arm_program({.flags = 0x00ffffff}),
+         ABI_OLD},
+        {"another machine", elf::arm_program({.machine = elf::x86, .flags = eabi5}), ABI_UNKNOWN},
+        {"a 64-bit file", elf::header(elf::aarch64, true), ABI_UNKNOWN},
+        {"cut short before its flags", elf::arm_program({.flags = eabi5}).substr(0, 38),
+         ABI_UNKNOWN},
+        {"cut short within its header", elf::arm_program({.flags = eabi5}).substr(0, 51),
+         ABI_UNKNOWN},
+        {"the old ABI, as GCC's apcs-gnu builds it",
+         elf::flagged(built_with(armv4t), elf::old_abi_soft_float), ABI_OLD},
+        {"EABI 5, hard float", elf::flagged(built_with(armv7), elf::eabi5_hard_float), ABI_EABI},
+        {"EABI 5 on a bare header", elf::flagged(elf::header(elf::arm), elf::eabi5_soft_float),
+         ABI_EABI},
+        {"a 64-bit file of ARM's 32-bit machine",
+         elf::flagged(elf::header(elf::arm, true), elf::eabi5_soft_float), ABI_UNKNOWN},
+        {"a script", "#!/bin/sh\n" + std::string(60, '\n'), ABI_UNKNOWN},
+        {"an empty file", "", ABI_UNKNOWN},
+    };
+    for (const auto &c : cases) {
+        int file = file_holding(c.file);
+        EXPECT_EQ(program_abi(file), c.abi) << c.what;
+        close(file);
+    }
+}
+
+// Only an illegal instruction may owe itself to the program's architecture: a
+// program for a newer one that ends otherwise gets the plain line.
+TEST(EndedByIllegalInstruction, IsTheEndBySignal4Alone)
+{
+    const struct {
+        const char *what;
+        int status;
+        bool illegal;
+    } cases[] = {
+        {"signal 4", SIGILL, true},
+        {"signal 4, its core dumped", SIGILL | WCOREFLAG, true},
+        {"a segmentation fault", SIGSEGV, false},
+        {"a bus error", SIGBUS, false},
+        {"a floating point exception", SIGFPE, false},
+        {"a trap", SIGTRAP, false},
+        {"an abort", SIGABRT, false},
+        {"exit status 4", W_EXITCODE(4, 0), false},
+        {"exit status 132, as a shell ends after its child's SIGILL", W_EXITCODE(128 + SIGILL, 0),
+         false},
+        {"stopped by signal 4", W_STOPCODE(SIGILL), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ended_by_illegal_instruction(c.status), c.illegal) << c.what;
+}
+
 struct FactCase {
     const char *machine;
     std::string file;
     std::string fact;
+    const char *release = "6.1.0";
 };
 
 void PrintTo(const FactCase &c, std::ostream *os)
 {
-    *os << c.machine << ", " << c.fact;
+    *os << c.machine << ", " << c.release << ", " << c.fact;
+}
+
+const std::string abi_fact = "it is an EABI program, and this kernel takes only the old ABI";
+
+// An EABI program built with `file_attributes`.
+std::string eabi_built_with(const std::string &file_attributes)
+{
+    return elf::arm_program(
+        {.sections = {{elf::arm_attributes_type, elf::attributes(file_attributes)}},
+         .flags = eabi5 | 0x200});
 }
 
 const FactCase fact_cases[] = {
@@ -310,8 +386,15 @@ const FactCase fact_cases[] = {
     {"armv5tejl", built_with(armv7), "it is built for ARMv7, and this processor is ARMv5TEJ"},
     {"armv8l", built_with(text("\x06\x16")),
      "it is built for ARMv9-A, and this processor is ARMv8-A"},
+    // Linux 2.4 names the GP2X's ARM920T so: it may be ARMv4T.
+    {"armv4l", built_with(armv5te),
+     "it is built for ARMv5TE, and this processor is ARMv4 or ARMv4T"},
     {"armv4l", built_with(text("\x06\x15")),
-     "it is built for ARMv8.1-M.mainline, and this processor is ARMv4"},
+     "it is built for ARMv8.1-M.mainline, and this processor is ARMv4 or ARMv4T"},
+    {"armv4l", built_with(text("\x06\x03")),
+     "it is built for ARMv5T, and this processor is ARMv4 or ARMv4T"},
+    {"armv4l", built_with(armv4t), ""},
+    {"armv4l", built_with(text("\x06\x01")), ""},
     {"armv4tl", built_with(armv4t), ""},
     {"armv5tel", built_with(armv4t), ""},
     {"armv4tl", built_with(text("\x06\x00")), ""},
@@ -320,17 +403,29 @@ const FactCase fact_cases[] = {
     {"armv4tl", "#!/bin/sh\n", ""},
     {"x86_64", built_with(armv7), ""},
     {"armv4t", built_with(armv7), ""},
+    // An EABI program on a kernel that takes only the old ABI: that alone is told.
+    {"armv4l", eabi_built_with(armv5te), abi_fact, "2.4.26-gp2x"},
+    {"armv4l", eabi_built_with(armv4t), abi_fact, "2.4.20"},
+    {"armv4tl", eabi_built_with(armv4t), abi_fact, "2.6.15"},
+    {"armv4l", elf::arm_program({.flags = eabi5}), abi_fact, "2.4.18-rmk7-pxa1"},
+    {"armv4l", built_with(armv5te),
+     "it is built for ARMv5TE, and this processor is ARMv4 or ARMv4T", "2.4.20"},
+    {"armv4l", built_with(armv4t), "", "2.4.20"},
+    {"armv4tl", eabi_built_with(armv5te), "it is built for ARMv5TE, and this processor is ARMv4T",
+     "2.6.16"},
+    {"armv4tl", eabi_built_with(armv4t), "", "6.1.0-13-armmp"},
+    {"armv4tl", eabi_built_with(armv4t), "", "2.4"},
 };
 
 class ArchitectureFact : public testing::TestWithParam<FactCase> {};
 
-TEST_P(ArchitectureFact, ComparesTheProgramWithTheProcessor)
+TEST_P(ArchitectureFact, ComparesTheProgramWithTheProcessorAndTheKernel)
 {
     const FactCase &c = GetParam();
     int file = file_holding(c.file);
     char fact[FACT_SIZE + 1];
     std::memset(fact, '#', sizeof fact);
-    EXPECT_EQ(architecture_fact(c.machine, file, fact), !c.fact.empty());
+    EXPECT_EQ(architecture_fact(c.machine, c.release, file, fact), !c.fact.empty());
     EXPECT_EQ(std::string(fact), c.fact);
     EXPECT_EQ(fact[FACT_SIZE], '#') << "written past the buffer";
     close(file);
@@ -351,7 +446,7 @@ TEST(IllegalInstructionFact, IsNothingOnAnotherProcessor)
     char fact[FACT_SIZE];
     EXPECT_FALSE(illegal_instruction_fact(link.c_str(), fact));
     EXPECT_STREQ(fact, "");
-    ASSERT_TRUE(architecture_fact("armv4tl", file, fact)) << "the file itself tells";
+    ASSERT_TRUE(architecture_fact("armv4tl", "6.1.0", file, fact)) << "the file itself tells";
     close(file);
 }
 

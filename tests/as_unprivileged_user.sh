@@ -3,17 +3,29 @@
 # launcher: root would read files that nobody may read. Skipped (77) when not
 # root, since the suite itself then runs unprivileged, and when nobody cannot
 # reach the build (a tree under a private directory) or cannot write where the
-# tests make their directories (TMPDIR, else /tmp).
-[ "$(id -u)" = 0 ] || exit 77
+# tests make their directories (TMPDIR, else /tmp). Where SKIP_REPORT is set,
+# the reason for a skip goes to SKIP_REPORT.txt, and the command's GoogleTest
+# report, which tells of the tests it skipped, to SKIP_REPORT.xml.
 as_nobody() {
   setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
 }
-if ! as_nobody test -x "$1" -a -r "$E2E_SETTINGS"; then
-  echo "skipped: user nobody cannot reach $1 and $E2E_SETTINGS" >&2
+skip() {
+  echo "skipped: $1" >&2
+  [ -z "${SKIP_REPORT:-}" ] || { mkdir -p "$(dirname "$SKIP_REPORT")" && echo "$1" >"$SKIP_REPORT.txt"; }
   exit 77
+}
+[ "$(id -u)" = 0 ] || skip "not run as root: the suite itself ran unprivileged"
+if ! as_nobody test -x "$1" -a -r "$E2E_SETTINGS"; then
+  skip "user nobody cannot reach $1 and $E2E_SETTINGS"
 fi
 if ! as_nobody test -w "${TMPDIR:-/tmp}"; then
-  echo "skipped: user nobody cannot write to ${TMPDIR:-/tmp}" >&2
-  exit 77
+  skip "user nobody cannot write to ${TMPDIR:-/tmp}"
 fi
-as_nobody "$@"
+[ -n "${SKIP_REPORT:-}" ] || exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+# Written where nobody may write, then kept where root may.
+report=$(mktemp -d) && chown 65534 "$report" || exit 1
+GTEST_OUTPUT="xml:$report/suite.xml" as_nobody "$@"
+status=$?
+mkdir -p "$(dirname "$SKIP_REPORT")" && cp "$report/suite.xml" "$SKIP_REPORT.xml" 2>/dev/null
+rm -rf "$report"
+exit $status

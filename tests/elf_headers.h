@@ -82,6 +82,7 @@ struct ArmProgram {
     int header_size_change = 0;  // to e_shentsize
     int count_change = 0;        // to e_shnum
     uint64_t headers_offset = 0; // e_shoff, 0 for right after the contents
+    uint32_t flags = 0;          // e_flags: 0 for the old ABI, 0x05000000 for EABI 5
 };
 
 // An ARM ELF file: its header, the sections' contents, then their headers.
@@ -103,6 +104,7 @@ inline std::string arm_program(const ArmProgram &p)
         bytes += entry;
     }
     put(bytes, 32, p.headers_offset ? p.headers_offset : headers, 4, p.big);
+    put(bytes, 36, p.flags, 4, p.big);
     put(bytes, 46, 40 + p.header_size_change, 2, p.big);
     put(bytes, 48, p.sections.size() + p.count_change, 2, p.big);
     return bytes;

@@ -2,7 +2,7 @@
 // stay within its buffer.
 #pragma once
 
-#include "interpreter.h"
+#include "start_failure.h"
 
 #include <gtest/gtest.h>
 

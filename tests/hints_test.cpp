@@ -2,7 +2,7 @@
 // with Windows line endings that starts anyway, as tables of cases.
 #include "elf_headers.h"
 #include "failure_reason_check.h"
-#include "interpreter.h"
+#include "start_failure.h"
 #include "test_directories.h"
 
 #include <errno.h>
@@ -25,11 +25,17 @@ namespace {
 
 const std::string mark_hint = "(the script starts with a byte-order mark; save it without one)";
 const std::string no_script_hint = "(it has no #! line naming its interpreter)";
+const std::string no_interpreter_hint = "(its #! line names no interpreter)";
 const std::string byte_order_mark = "\xEF\xBB\xBF";
 
 std::string program_for(const char *name)
 {
     return std::string("(it is a program for ") + name + ")";
+}
+
+std::string cut_short(size_t size)
+{
+    return "(the file is cut short: " + std::to_string(size) + " bytes; copy it again)";
 }
 
 // A file open for reading that holds `bytes`.
@@ -79,8 +85,11 @@ const HintCase exec_format_cases[] = {
     {"this machine, big-endian", elf::header(elf::x86_64, true, true),
      "(it is a big-endian program)"},
     {"this machine, class and byte order", elf::header(elf::x86_64, true), ""},
-    {"only the ELF header's first 20 bytes", elf::header(elf::arm).substr(0, 20),
-     program_for("32-bit ARM")},
+    {"only the ELF header's first 20 bytes", elf::header(elf::arm).substr(0, 20), cut_short(20)},
+    {"an ELF header cut at 40 bytes", elf::header(elf::arm).substr(0, 40), cut_short(40)},
+    {"a 64-bit ELF header cut at 63 bytes", elf::header(elf::x86_64, true).substr(0, 63),
+     cut_short(63)},
+    {"a whole ELF header of another machine", elf::header(elf::arm), program_for("32-bit ARM")},
     {"an ELF header cut before the end of e_machine", elf::header(elf::arm).substr(0, 19), ""},
     {"only the ident", elf::header(elf::arm).substr(0, 16), ""},
     {"only part of the magic",
@@ -100,7 +109,15 @@ const HintCase exec_format_cases[] = {
     {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\necho hi\n", mark_hint},
     {"a byte-order mark and text", byte_order_mark + "echo hi\n", no_script_hint},
     {"a script", "#!/bin/sh\necho hi\n", ""},
-    {"just #!", "#!", ""},
+    {"just #!", "#!", no_interpreter_hint},
+    {"#! and a newline", "#!\necho hi\n", no_interpreter_hint},
+    {"#! and blanks", "#! \t \necho hi\n", no_interpreter_hint},
+    {"#! and a zero byte", std::string("#! \0/bin/sh\n", 12), no_interpreter_hint},
+    {"#! and blanks to the end of the file", "#!   ", no_interpreter_hint},
+    {"#! and blanks to the end of a full read", "#!" + std::string(254, ' ') + "/bin/sh\n", ""},
+    {"#! and blanks to 255 bytes, then a newline", "#!" + std::string(253, ' ') + "\n",
+     no_interpreter_hint},
+    {"#! and a carriage return", "#!\r\n", ""},
     {"text", "echo hi\n", no_script_hint},
     {"a blank before #!", " #!/bin/sh\n", no_script_hint},
     {"an empty file", "", no_script_hint},
@@ -133,9 +150,12 @@ const HintCase card_cases[] = {
     {"ARM, 64-bit", elf::header(elf::arm, true), "(it is a 64-bit program)"},
     {"ARM, big-endian", elf::header(elf::arm, false, true), "(it is a big-endian program)"},
     {"an ELF header cut before the end of e_machine", elf::header(elf::x86_64).substr(0, 19), ""},
+    {"32-bit ARM cut short", elf::header(elf::arm).substr(0, 40), cut_short(40)},
+    {"x86-64 cut short", elf::header(elf::x86_64, true).substr(0, 20), cut_short(20)},
     {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\n", mark_hint},
     {"text", "echo hi\n", no_script_hint},
     {"a script", "#!/bin/sh\n", ""},
+    {"a bare #!", "#!\n", no_interpreter_hint},
 };
 
 class ExecFormatHintForTheCard : public testing::TestWithParam<HintCase> {};
@@ -295,6 +315,8 @@ TEST_F(HintedReason, FollowsTheSystemsTextForAFileThatTellsWhy)
 #endif
 }
 
+// Where neither the file nor its mode tells more, or the error is not one
+// that they explain.
 TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
 {
     ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0755), 0);
@@ -303,6 +325,21 @@ TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
         std::string path;
         int error;
     } cases[] = {
+        {"the file itself missing", root + "/nothing", ENOENT},
+        {"an interpreter that exists", file("shell", "#!/bin/sh\n", read_write), ENOENT},
+        {"an interpreter in a missing file but another error",
+         file("lost", "#!/nowhere/sh\n", read_write), ENOEXEC},
+        {"an interpreter that stat cannot look at",
+         file("through", "#!" + file("plain", "not a directory", read_write) + "/sh\n", read_write),
+         ENOENT},
+        {"a file that asks for nothing", file("asks", "plain text\n", read_write), ENOENT},
+        {"exec format",
+         file("magic",
+              "\x7f"
+              "ELF",
+              read_write),
+         ENOEXEC},
+        {"too long", file("short", "x", read_write), E2BIG},
         // As on a file system mounted noexec.
         {"a file marked executable", file("marked", "echo hi\n", all_may_execute), EACCES},
         {"a missing file", root + "/nothing", EACCES},
@@ -319,6 +356,40 @@ TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
     };
     for (const auto &c : cases)
         EXPECT_EQ(reason(c.path, c.error), std::strerror(c.error)) << c.what;
+}
+
+// What a packager may have meant by the name of a missing program, as
+// launcher-check says it with the word it read after the name.
+TEST(MissingProgramHint, IsTheAbsoluteNameOrTheNextWordQuoted)
+{
+    const std::string absolute =
+        "(the name in launcher.conf is a file of this directory, not a path)";
+    auto next = [](const std::string &word) {
+        return "(launcher.conf's first word is the name; the next, \"" + word + "\", is not read)";
+    };
+    const struct {
+        std::string name, next_word, hint;
+    } cases[] = {
+        {"/mnt/sd/game/game", "", absolute},
+        {"/game", "other", absolute},
+        {"my", "game", next("game")},
+        {"my", std::string(40, 'x'), next(std::string(32, 'x'))},
+        {"my", "\x1b[2J\x7f", next("\\x1b[2J\\x7f")},
+        {"my", std::string(32, '\x01'), next([] {
+             std::string shown;
+             for (int i = 0; i < 32; ++i)
+                 shown += "\\x01";
+             return shown;
+         }())},
+        {"game", "", ""},
+    };
+    for (const auto &c : cases) {
+        char hint[HINT_SIZE + 1];
+        std::memset(hint, '#', sizeof hint);
+        missing_program_hint(c.name.c_str(), c.next_word.c_str(), hint);
+        EXPECT_EQ(std::string(hint), c.hint) << c.name << " " << c.next_word;
+        EXPECT_EQ(hint[HINT_SIZE], '#') << "written past the buffer";
+    }
 }
 
 struct WarningCase {
@@ -356,6 +427,11 @@ const WarningCase warning_cases[] = {
      std::nullopt},
     {"a file of 255 bytes without a newline", "#!/bin/sh -e " + std::string(241, 'x') + "\r",
      "#!/bin/sh -e " + std::string(241, 'x') + R"(\r)"},
+    // Every byte below 0x20, and 0x7F, is shown escaped, so that the log keeps one
+    // line for each message and no terminal meets its control bytes.
+    {"a tab before the argument", "#!/bin/sh\t-e\r\n", R"(#!/bin/sh\t-e\r)"},
+    {"an escape sequence", "#!/bin/sh -e \x1b[2J\x7f\x01\r\n", R"(#!/bin/sh -e \x1b[2J\x7f\x01\r)"},
+    {"UTF-8 as it is", "#!/bin/sh -e caf\xc3\xa9\xff\r\n", "#!/bin/sh -e caf\xc3\xa9\xff\\r"},
 };
 
 class WindowsLineEndWarning : public testing::TestWithParam<WarningCase> {
@@ -412,6 +488,21 @@ TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndLine)
     EXPECT_EQ(warning_for(path), "Warning: " + path +
                                      " has Windows line endings; its first line reads \"" + shown +
                                      "\"\n");
+}
+
+// Each control byte takes four bytes to show: a line of 255 of them still fits.
+TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndALineOfControlBytes)
+{
+    std::string where = directory_of(root, PROGRAM_PATH_SIZE - 1 - 2); // and "/s"
+    std::string path = where + "/s";
+    std::string line = "#!/bin/sh " + std::string(244, '\x01') + "\r"; // 255 bytes
+    std::ofstream(path, std::ios::binary) << line + "\n";
+    std::string shown = "#!/bin/sh ";
+    for (int i = 0; i < 244; ++i)
+        shown += "\\x01";
+    EXPECT_EQ(warning_for(path), "Warning: " + path +
+                                     " has Windows line endings; its first line reads \"" + shown +
+                                     "\\r\"\n");
 }
 
 TEST_F(WindowsLineEndWarning, IsNothingForWhatCannotBeRead)

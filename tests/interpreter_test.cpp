@@ -1,7 +1,7 @@
 // The interpreter a program file asks for, read from untrusted bytes, and the
 // reason given for a failed start, as tables of cases.
 #include "failure_reason_check.h"
-#include "interpreter.h"
+#include "start_failure.h"
 #include "test_directories.h"
 
 #include <errno.h>
@@ -242,6 +242,8 @@ TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
                   "\\r is missing (the script has Windows line endings)");
 }
 
+// The reason for a missing interpreter alone, as launcher-check says it of a
+// program it reads: the same words as failure_reason's.
 TEST(MissingInterpreterReason, NamesTheInterpreterAndACarriageReturnAtItsEnd)
 {
     const struct {
@@ -252,7 +254,9 @@ TEST(MissingInterpreterReason, NamesTheInterpreterAndACarriageReturnAtItsEnd)
         {SCRIPT_INTERPRETER, "/bin/bash", "its interpreter /bin/bash is missing"},
         {SCRIPT_INTERPRETER, "/bin/sh\r",
          "its interpreter /bin/sh\\r is missing (the script has Windows line endings)"},
-        {SCRIPT_INTERPRETER, "/bin/\rsh", "its interpreter /bin/\rsh is missing"},
+        {SCRIPT_INTERPRETER, "/bin/\rsh", "its interpreter /bin/\\rsh is missing"},
+        {ELF_LOADER, "/lib/ld\r", "its loader /lib/ld\\r is missing"},
+        {SCRIPT_INTERPRETER, "/no/\x1b[2Jsh\n", "its interpreter /no/\\x1b[2Jsh\\n is missing"},
         {SCRIPT_INTERPRETER, "/" + std::string(253, 'w') + "\r",
          "its interpreter /" + std::string(253, 'w') +
              "\\r is missing (the script has Windows line endings)"},
@@ -267,28 +271,89 @@ TEST(MissingInterpreterReason, NamesTheInterpreterAndACarriageReturnAtItsEnd)
     }
 }
 
-TEST_F(FailureReason, IsTheSystemsTextOtherwise)
+// The interpreter's bytes come from the file: each control byte is shown
+// escaped, so that no forged line and no escape sequence reaches the log.
+TEST_F(FailureReason, ShowsTheInterpretersControlBytesEscaped)
 {
     const struct {
         const char *what;
-        std::string path;
-        int error;
+        std::string file, reason;
     } cases[] = {
-        {"the file itself missing", root + "/nothing", ENOENT},
-        {"an interpreter that exists", program("#!/bin/sh\n"), ENOENT},
-        {"an interpreter in a missing file but another error", program("#!/nowhere/sh\n"), ENOEXEC},
-        {"an interpreter that stat cannot look at",
-         program("#!" + program("not a directory") + "/sh\n"), ENOENT},
-        {"a file that asks for nothing", program("plain text\n"), ENOENT},
-        {"a directory", root, ENOENT},
-        {"exec format",
-         program("\x7f"
-                 "ELF"),
-         ENOEXEC},
-        {"too long", program("x"), E2BIG},
+        {"a loader that forges an end line",
+         elf_file(with_loader("/no/such/ld.so\nProgram ended with exit status 0" +
+                              std::string(1, '\0'))),
+         "its loader /no/such/ld.so\\nProgram ended with exit status 0 is missing"},
+        {"a loader with an escape sequence and a tab",
+         elf_file(with_loader("/no/\x1b[31mld\t\x7f.so" + std::string(1, '\0'))),
+         "its loader /no/\\x1b[31mld\\t\\x7f.so is missing"},
+        {"a loader in UTF-8",
+         elf_file(with_loader("/no/l\xc3\xb6"
+                              "der" +
+                              std::string(1, '\0'))),
+         "its loader /no/l\xc3\xb6"
+         "der is missing"},
+        {"a carriage return inside the interpreter's name", "#!/no/such\rX\n",
+         "its interpreter /no/such\\rX is missing"},
+        {"an interpreter with an escape sequence", "#!/no/\x1b]0;x\x07sh\n",
+         "its interpreter /no/\\x1b]0;x\\x07sh is missing"},
+        {"a carriage return after another control byte", "#!/no/sh\x01\r\n",
+         "its interpreter /no/sh\\x01\\r is missing (the script has Windows line endings)"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(reason(c.path, c.error), std::strerror(c.error)) << c.what;
+        EXPECT_EQ(reason(program(c.file), ENOENT), c.reason) << c.what;
 }
 
+// The longest reason: a loader of 255 control bytes, each shown in four.
+TEST_F(FailureReason, FitsALoaderOfControlBytes)
+{
+    std::string loader = "/" + std::string(254, '\x01');
+    std::string shown = "/";
+    for (int i = 0; i < 254; ++i)
+        shown += "\\x01";
+    EXPECT_EQ(reason(program(elf_file(with_loader(loader + '\0'))), ENOENT),
+              "its loader " + shown + " is missing");
+}
+
+// A copy cut short: the system refuses an ELF file whose headers lie past its
+// end with ENOEXEC, or with EIO when it cannot read PT_INTERP's path.
+TEST_F(FailureReason, SaysThatAnElfFileIsCutShort)
+{
+    const std::string whole = elf_file({}); // 52 + 2 * 32 bytes of headers, then the path
+    const std::string no_machine = "(it is a program for another processor)";
+    const struct {
+        const char *what;
+        std::string file;
+        int error;
+        std::string reason;
+    } cases[] = {
+        {"the ELF header cut", whole.substr(0, 40), ENOEXEC,
+         "Exec format error (the file is cut short: 40 bytes; copy it again)"},
+        {"the first program header cut", whole.substr(0, 60), ENOEXEC,
+         "Exec format error (the file is cut short: 60 bytes; copy it again)"},
+        {"PT_INTERP cut", whole.substr(0, 52 + 32 + 20), ENOEXEC,
+         "Exec format error (the file is cut short: 104 bytes; copy it again)"},
+        {"the loader's path cut", whole.substr(0, whole.size() - 5), EIO,
+         "Input/output error (the file is cut short: " + std::to_string(whole.size() - 5) +
+             " bytes; copy it again)"},
+        {"an ELF64 file's headers cut", elf_file(wide({})).substr(0, 100), ENOEXEC,
+         "Exec format error (the file is cut short: 100 bytes; copy it again)"},
+        {"program headers that lie past the end", elf_file(at_offsets(10000, 0)), ENOEXEC,
+         "Exec format error (the file is cut short: " +
+             std::to_string(elf_file(at_offsets(10000, 0)).size()) + " bytes; copy it again)"},
+        {"headers at 2 GiB", elf_file(at_offsets(0x80000000ULL, 0)), ENOEXEC,
+         "Exec format error (the file is cut short: " +
+             std::to_string(elf_file(at_offsets(0x80000000ULL, 0)).size()) +
+             " bytes; copy it again)"},
+        // Its e_machine is 0, no machine that runs it.
+        {"a whole file", whole, ENOEXEC, "Exec format error " + no_machine},
+        {"a whole file, read in error", whole, EIO, "Input/output error " + no_machine},
+        {"cut before its machine", whole.substr(0, 19), ENOEXEC, "Exec format error"},
+        {"headers of the wrong size, cut", elf_file(with_headers(2, 4)).substr(0, 60), ENOEXEC,
+         "Exec format error " + no_machine},
+        {"too many headers, cut", elf_file(with_headers(60000)).substr(0, 60), ENOEXEC,
+         "Exec format error " + no_machine},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(reason(program(c.file), c.error), c.reason) << c.what;
+}
 } // namespace

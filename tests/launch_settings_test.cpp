@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -98,6 +99,72 @@ TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadName, testing::ValuesIn(name_cases));
+
+// Read to the word's end, the file stands right after the blank that ends the
+// name, and the next read takes the next word, as the name is taken.
+TEST(ReadNameFrom, ReadToTheWordsEndLeavesTheNextWord)
+{
+    const struct {
+        std::string conf, name;
+        off_t after;
+        name_status next;
+        std::string next_word;
+    } cases[] = {
+        {"my game\n", "my", 3, NAME_READ, "game"},
+        {"\xEF\xBB\xBF  my  big game", "my", 8, NAME_READ, "big"},
+        {"my\r\ngame", "my", 3, NAME_READ, "game"},
+        {"my\n", "my", 3, NAME_MISSING, ""},
+        {"my", "my", 2, NAME_MISSING, ""},
+        {"my " + long_name + "x", "my", 3, NAME_TOO_LONG, ""},
+    };
+    for (const auto &c : cases) {
+        int conf = memfd_create("launcher.conf", 0);
+        ASSERT_GE(conf, 0);
+        ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
+        ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+        char name[NAME_SIZE], next[NAME_SIZE];
+        EXPECT_EQ(read_name_from(conf, name, true), NAME_READ) << c.conf;
+        EXPECT_EQ(std::string(name), c.name) << c.conf;
+        EXPECT_EQ(lseek(conf, 0, SEEK_CUR), c.after) << c.conf;
+        EXPECT_EQ(read_name_from(conf, next, true), c.next) << c.conf;
+        if (c.next == NAME_READ)
+            EXPECT_EQ(std::string(next), c.next_word) << c.conf;
+        close(conf);
+    }
+}
+
+// The name and the word after it from an open launcher.conf, as
+// launcher-check reads them: no next word where the name is refused or none
+// follows, or where the next one is refused itself.
+TEST(ReadProgramNameFrom, GivesTheNameAndTheNextWordOrNone)
+{
+    const struct {
+        std::string conf;
+        name_status status;
+        std::string name, next_word;
+    } cases[] = {
+        {"my game\n", NAME_READ, "my", "game"},
+        {"\xEF\xBB\xBFmy  big game", NAME_READ, "my", "big"},
+        {"game\n", NAME_READ, "game", ""},
+        {"my " + long_name + "x", NAME_READ, "my", ""},
+        {"my " + std::string("ga\0me", 5), NAME_READ, "my", ""},
+        {"\n\n", NAME_MISSING, "", ""},
+        {long_name + "x next", NAME_TOO_LONG, "", ""},
+    };
+    for (const auto &c : cases) {
+        int conf = memfd_create("launcher.conf", 0);
+        ASSERT_GE(conf, 0);
+        ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
+        ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+        char name[NAME_SIZE], next[NAME_SIZE];
+        std::memset(next, '#', sizeof next);
+        EXPECT_EQ(read_program_name_from(conf, name, next), c.status) << c.conf;
+        if (c.status == NAME_READ)
+            EXPECT_EQ(std::string(name), c.name) << c.conf;
+        EXPECT_EQ(std::string(next, strnlen(next, sizeof next)), c.next_word) << c.conf;
+        close(conf);
+    }
+}
 
 // A read that fails refuses the name, even after part of a word was read.
 TEST(ReadNameFrom, RefusesTheNameWhenAReadFails)

@@ -26,6 +26,10 @@
 #include <thread>
 #include <vector>
 
+// The end-to-end settings (launcher_run.h), and LAUNCHER_CHECK, the command
+// under test, from the file that CHECK_SETTINGS names (check_settings.txt).
+extern const char settings_variable[] = "CHECK_SETTINGS";
+
 namespace {
 
 // The bytes of a string literal, zero bytes and all, less its closing zero.
@@ -604,16 +608,15 @@ const std::string no_script =
 const std::string symbolic_link = "it is a symbolic link, which FAT cannot hold: copy the file "
                                   "itself in its place (cp -L).";
 const std::string eabi_on_the_oldest =
-    "it is built for EABI (version 5), and a kernel that takes only the old ABI (Linux 2.4, as "
-    "on the ARM920T handhelds) stops an EABI program at its first system call with an illegal "
-    "instruction: the log ends \"Program ended by signal 4 (Illegal instruction)\". Build it for "
-    "the old ABI (-mabi=apcs-gnu) with a toolchain whose C library is of the old ABI, such as "
-    "the device's SDK, or check it for a newer model's kernel with --kernel=eabi.";
+    "it is built for EABI, and a kernel that takes only the old ABI (Linux 2.4, as on the ARM920T "
+    "handhelds) stops an EABI program at its first system call with an illegal instruction: the "
+    "log ends \"Program ended by signal 4 (Illegal instruction); it is an EABI program, and this "
+    "kernel takes only the old ABI\". Build it for the old ABI (-mabi=apcs-gnu) with a toolchain "
+    "whose C library is of the old ABI, such as the device's SDK, or check it for a newer "
+    "model's kernel with --kernel=eabi.";
 const std::string armv5te_on_the_oldest =
     "it is built for ARMv5TE, and this processor is ARMv4T: it stops with an illegal "
     "instruction on an ARMv4T processor. Build it and its libraries with -march=armv4t.";
-const std::string missing_program = "No such file or directory. Copy the game here under this "
-                                    "name, or write the game's file name in launcher.conf.";
 
 std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
 {
@@ -691,7 +694,7 @@ const CheckCase check_cases[] = {
      true},
     {"a Debian armel build, for an ARMv5TE with an EABI kernel",
      game_of(armel_game()),
-     {"game: note: it is built for EABI (version 5), which an EABI kernel takes; a kernel of "
+     {"game: note: it is built for EABI, which an EABI kernel takes; a kernel of "
       "the old ABI alone (Linux 2.4) stops it at its first system call with an illegal "
       "instruction",
       "game: note: it is built for ARMv5TE, which an ARMv5TE processor runs; on an ARMv4T "
@@ -764,6 +767,11 @@ const CheckCase check_cases[] = {
     {"an empty program", game_of("", "start.sh"), {failed("start.sh", no_script)}, 1},
     {"a bare #!",
      game_of("#!\necho hello\n", "start.sh"),
+     {failed("start.sh", "Exec format error (its #! line names no interpreter). Write the "
+                         "interpreter's path after #!, as in #!/bin/sh.")},
+     1},
+    {"a #! line whose interpreter runs past the bytes the system reads",
+     game_of("#!/" + std::string(300, 'w') + "\n", "start.sh"),
      {failed("start.sh", "Exec format error. Its #! line names no interpreter within the first "
                          "256 bytes, where the system looks: write the interpreter's path "
                          "after #!, as in #!/bin/sh.")},
@@ -776,7 +784,11 @@ const CheckCase check_cases[] = {
      {"launcher.conf: warning: only its first word, \"my\", is read: \"game\" after it is not, "
       "since a name cannot hold blanks and no arguments can be given. Rename \"my game\" to a "
       "name without blanks, and write that here.",
-      path_note("my"), failed("my", missing_program), summary(1, 1, 1)},
+      path_note("my"),
+      failed("my", "No such file or directory (launcher.conf's first word is the name; the "
+                   "next, \"game\", is not read). Copy the game here under this name, or write "
+                   "the game's file name in launcher.conf."),
+      summary(1, 1, 1)},
      1,
      true},
     {"words after the name",
@@ -801,8 +813,8 @@ const CheckCase check_cases[] = {
               {"libnew.so", library({}, elf::old_abi_soft_float, armv5te)},
               {"libprog.so", library({}, elf::old_abi_soft_float, armv4t, elf::et_exec)},
               {"libcut.so", library().substr(0, 40)}}),
-     {unloadable("libeabi.so", "it is built for EABI (version 5), and the game for the old "
-                               "ABI. Build it for the game's ABI."),
+     {unloadable("libeabi.so", "it is built for EABI, and the game for the old ABI. Build it "
+                               "for the game's ABI."),
       unloadable("libx86.so", "it is no library for 32-bit little-endian ARM (it is a program "
                               "for x86-64). " +
                                   copy_a_build),
@@ -811,8 +823,8 @@ const CheckCase check_cases[] = {
                               "with an illegal instruction on an ARMv4T processor. Build it with "
                               "-march=armv4t."),
       unloadable("libprog.so", "it is a program, not a shared object. " + copy_a_build),
-      unloadable("libcut.so", "its ELF header is cut short or of no known kind. Copy the whole "
-                              "file again."),
+      unloadable("libcut.so", "it is cut short: its headers lie past its end, at 40 bytes. Copy "
+                              "the whole file again."),
       summary(6, 0, 5)},
      1},
     {"an EABI library for an EABI game, on an EABI kernel",
@@ -821,7 +833,7 @@ const CheckCase check_cases[] = {
          put(game, "Corvelane/libc.so.6", library({}, elf::eabi5_soft_float));
      },
      {"Corvelane/libc.so.6: note: game needs it: a shared object for 32-bit ARM, built for "
-      "EABI (version 5) and ARMv4T"},
+      "EABI and ARMv4T"},
      0,
      false,
      {"--kernel=eabi", "--processor=ARMv5TE"}},
@@ -869,8 +881,8 @@ const CheckCase check_cases[] = {
     {"a path too long for the device",
      game_of(static_game()),
      {"game: error: Program path is longer than 99 bytes: /mnt/sd/" + long_card_path +
-          "/game is 100 bytes. Put the game nearer the card's root, or give it a shorter name: "
-          "1 byte too many.",
+          "/game is 100 bytes; move the game to a shorter path, nearer the card's root, or give "
+          "it a shorter name: 1 byte too many.",
       summary(1, 0, 4, oldest + ", as /mnt/sd/" + long_card_path)},
      1,
      false,
@@ -952,8 +964,9 @@ const CheckCase check_cases[] = {
       "name below its own directory: it starts /mnt/sd/game//mnt/sd/game/game. Write the "
       "game's file name as it stands in this directory.",
       path_note("/mnt/sd/game/game"),
-      "/mnt/sd/game/game: error: Could not start /mnt/sd/game//mnt/sd/game/game: " +
-          missing_program,
+      "/mnt/sd/game/game: error: Could not start /mnt/sd/game//mnt/sd/game/game: No such file "
+      "or directory (the name in launcher.conf is a file of this directory, not a path). Copy "
+      "the game here under this name, or write the game's file name in launcher.conf.",
       summary(1, 1, 1)},
      1,
      true},
@@ -1013,14 +1026,31 @@ const CheckCase check_cases[] = {
      1},
     {"an ELF file cut short",
      game_of(static_game().substr(0, 30)),
-     {failed("game", "Exec format error. Its ELF header is cut short or of no known kind: copy "
-                     "the whole file again."),
+     {failed("game", "Exec format error (the file is cut short: 30 bytes; copy it again)."),
       summary(1, 0, 1)},
+     1},
+    {"an ELF header cut before its machine",
+     game_of(static_game().substr(0, 19)),
+     {failed("game", "Exec format error. Its ELF header is cut short or of no known kind: copy "
+                     "the whole file again.")},
      1},
     {"program headers cut short",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)),
-     {"game: error: its program headers are cut short or lie past the file's end, so the "
-      "system cannot load it. Copy the whole file again, or build it again."},
+     {failed("game", "Exec format error (the file is cut short: 60 bytes; copy it again).")},
+     1},
+    // The ELF header, then PT_LOAD, PT_INTERP and PT_DYNAMIC, then the loader's path.
+    {"the loader's path cut short",
+     game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 52 + 3 * 32 + 2)),
+     {failed("game", "Input/output error (the file is cut short: 150 bytes; copy it again).")},
+     1},
+    {"program headers of another size",
+     game_of([] {
+         std::string bytes = elf::linked(old_abi_program({"libc.so.6"}));
+         elf::put(bytes, 42, 40, 2, false);
+         return bytes;
+     }()),
+     {"game: error: its program headers are of another size than ELF's, cut short or past the "
+      "file's end, so the system cannot load it. Copy the whole file again, or build it again."},
      1},
     {"program headers past the end",
      game_of([] {
@@ -1028,8 +1058,7 @@ const CheckCase check_cases[] = {
          elf::put(bytes, 28, 0x7fffff00, 4, false);
          return bytes;
      }()),
-     {"game: error: its program headers are cut short or lie past the file's end, so the "
-      "system cannot load it. Copy the whole file again, or build it again."},
+     {failed("game", "Exec format error (the file is cut short: 274 bytes; copy it again).")},
      1},
     {"a huge count of program headers",
      game_of(elf::linked(changed(old_abi_program({"libc.so.6"}),
@@ -1184,6 +1213,19 @@ const SharedFault shared_faults[] = {
     {"a path one byte too long",
      [](const std::string &game) { conf(game, std::string(100 - game.size() - 1, 'n') + "\n"); },
      "", "Program path", "Program path"},
+    {"a bare #!", game_of("#!\necho hello\n", "start.sh"), "", "Could not start",
+     "Could not start"},
+    {"a copy cut short in its program headers",
+     game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)), "", "Could not start",
+     "Could not start"},
+    {"a name with a blank",
+     [](const std::string &game) {
+         conf(game, "my game\n");
+         put(game, "my game", static_game());
+     },
+     "", "Could not start", "Could not start"},
+    {"an absolute name", [](const std::string &game) { conf(game, "/game\n"); }, "",
+     "Could not start", "Could not start"},
 };
 
 class SameWords : public Launcher, public testing::WithParamInterface<SharedFault> {};

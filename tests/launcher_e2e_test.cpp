@@ -1,11 +1,14 @@
 // The launcher's behaviour on the road of one run and its usual failures.
 #include "elf_headers.h"
 #include "launcher_run.h"
+#include "root_steps.h"
 
 #include <elf.h>
 
 #include <cstring>
 #include <iterator>
+
+extern const char settings_variable[] = "E2E_SETTINGS";
 
 namespace {
 
@@ -22,15 +25,19 @@ TEST_F(Launcher, RunsTheNamedProgramIntoItsLogThenBecomesTheMenu)
     EXPECT_EQ(r.status, 0);
 }
 
+// The banner's bytes as written out, the no-break space (C2 A0) and every dash
+// among them; the run's own directory, which alone changes from run to run,
+// stands as DIR.
 TEST_F(Launcher, BannerBytesAreExact)
 {
     write_conf("demo\n");
     install_probe("demo");
     run();
-    std::string expected = "[ Starting\xC2\xA0]---{ " + dir + "/demo }-----------------------\n";
     std::string first_line = log().substr(0, log().find('\n') + 1);
-    EXPECT_EQ(first_line, expected);
-    EXPECT_EQ(first_line.size(), 46 - 2 + (dir + "/demo").size());
+    size_t at = first_line.find(dir + "/demo");
+    ASSERT_NE(at, std::string::npos) << first_line;
+    EXPECT_EQ(first_line.replace(at, dir.size(), "DIR"),
+              "[ Starting\xC2\xA0]---{ DIR/demo }-----------------------\n");
 }
 
 TEST_F(Launcher, SetsTheLibraryPathForTheProgramOnly)
@@ -163,6 +170,9 @@ struct FailedStart {
     const char *emulator = nullptr;
     bool unprivileged = false;   // a case only for a user other than root
     size_t directory_length = 0; // of the directory the launcher starts in; 0: the usual one
+    // Run by root as its real user and this one as its effective user, who owns
+    // the program; 0: as the tests run.
+    uid_t effective_user = 0;
 };
 
 void PrintTo(const FailedStart &c, std::ostream *os)
@@ -188,11 +198,58 @@ void probe_with_loader(const std::string &path, const std::string &loader)
     executable_file(path, elf);
 }
 
+// Where the probe's PT_INTERP path lies in its file.
+size_t probe_loader_offset()
+{
+    std::string elf = read_file(setting("PROBE"));
+    Elf64_Ehdr header;
+    if (elf.size() < sizeof header) {
+        ADD_FAILURE() << "no probe to read";
+        return 0;
+    }
+    std::memcpy(&header, elf.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_INTERP)
+            return segment.p_offset;
+    }
+    ADD_FAILURE() << "the probe has no PT_INTERP";
+    return 0;
+}
+
+// A copy of the probe cut short after `size` bytes, as a card pulled out too early leaves it.
+void probe_cut_at(const std::string &path, size_t size)
+{
+    executable_file(path, read_file(setting("PROBE")).substr(0, size));
+}
+
 // With "#!" before it and a carriage return and a newline after it, it fills
 // the 256 bytes of a script's first line that the launcher reads.
 const std::string longest_interpreter = "/" + std::string(251, 'w');
 
 class FailedStarts : public Launcher, public testing::WithParamInterface<FailedStart> {};
+
+// Whether `user`, as the effective user of a process whose real user is root,
+// may execute the launcher, its runner and the menu.
+std::function<bool()> effective_user_reaches_the_build(uid_t user)
+{
+    return [user] {
+        std::istringstream runner(setting("LAUNCHER_RUNNER"));
+        std::string first;
+        runner >> first;
+        std::vector<std::string> needed = {setting("LAUNCHER"),
+                                           setting("STANDIN_MENU_DIR") + "/gp2xmenu"};
+        if (!first.empty())
+            needed.push_back(first);
+        if (setresuid(0, user, 0) != 0)
+            return false;
+        for (const std::string &file : needed)
+            if (faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) != 0)
+                return false;
+        return true;
+    };
+}
 
 // Whether this machine has an emulator registered to run the files that the
 // binfmt_misc entry `name` matches.
@@ -210,11 +267,30 @@ TEST_P(FailedStarts, LeaveTheBannerFailedAndTheReasonInTheLogThenTheMenu)
         GTEST_SKIP() << "this machine runs such a program through " << c.emulator;
     if (c.unprivileged && geteuid() == 0)
         GTEST_SKIP() << "root may execute it; the suite's unprivileged run covers it";
+    RunOptions options;
+    if (c.effective_user != 0) {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "only root can set its real and effective users apart";
+#ifdef __SANITIZE_ADDRESS__
+        GTEST_SKIP() << "the sanitizers can neither read their settings nor check for leaks in a "
+                        "process whose users differ";
+#endif
+        options.last_step = [user = c.effective_user] { return setresuid(0, user, 0) == 0; };
+        if (!granted(effective_user_reaches_the_build(c.effective_user)))
+            GTEST_SKIP() << "user " << c.effective_user << " cannot reach the build";
+    }
     std::string where = c.directory_length == 0 ? dir : directory_of(root, c.directory_length);
     write_file(where + "/launcher.conf", "demo");
     std::string program = where + "/demo";
     c.prepare(program);
-    Outcome r = run_in(where, {});
+    if (c.effective_user != 0) {
+        ASSERT_EQ(chown(program.c_str(), c.effective_user, c.effective_user), 0);
+        // The effective user makes the log and looks the program up by its path.
+        fs::permissions(where, fs::perms::all);
+        fs::permissions(root, fs::perms::group_exec | fs::perms::others_exec,
+                        fs::perm_options::add);
+    }
+    Outcome r = run_in(where, options);
 
     bool arm = setting("LAUNCHER_MACHINE") == "arm" && c.arm_launcher_reason;
     EXPECT_EQ(read_file(where + "/demo_launcher.log"),
@@ -244,6 +320,18 @@ INSTANTIATE_TEST_SUITE_P(
                         },
                     .reason = "Permission denied (it is not marked executable)",
                     .unprivileged = true},
+        // The system checks the mode for the effective user, who here owns the
+        // file, not for the real one, root, who could run it.
+        FailedStart{.what = "not_executable_by_its_owner_the_effective_user",
+                    .prepare =
+                        [](const std::string &program) {
+                            fs::copy_file(setting("PROBE"), program);
+                            fs::permissions(program, fs::perms::owner_read |
+                                                         fs::perms::owner_write |
+                                                         fs::perms::group_all);
+                        },
+                    .reason = "Permission denied (it is not marked executable)",
+                    .effective_user = 1000},
         FailedStart{"a_directory",
                     [](const std::string &program) { fs::create_directory(program); },
                     "Permission denied (it is a directory)"},
@@ -289,6 +377,25 @@ INSTANTIATE_TEST_SUITE_P(
                         executable_file(program, elf::header(elf::aarch64, true).substr(0, 19));
                     },
                     "Exec format error"},
+        FailedStart{"a_copy_cut_short_in_its_program_headers",
+                    [](const std::string &program) { probe_cut_at(program, 100); },
+                    "Exec format error (the file is cut short: 100 bytes; copy it again)", true},
+        FailedStart{"a_copy_cut_short_in_its_elf_header",
+                    [](const std::string &program) { probe_cut_at(program, 40); },
+                    "Exec format error (the file is cut short: 40 bytes; copy it again)"},
+        FailedStart{
+            "a_script_whose_first_line_names_no_interpreter",
+            [](const std::string &program) { executable_file(program, "#!\necho never\n"); },
+            "Exec format error (its #! line names no interpreter)"},
+        FailedStart{
+            "an_elf_whose_loader_would_forge_a_line",
+            [](const std::string &program) { probe_with_loader(program, "/no/ld\nFAILED !"); },
+            "its loader /no/ld\\nFAILED ! is missing", true},
+        FailedStart{"a_script_whose_interpreter_holds_an_escape",
+                    [](const std::string &program) {
+                        executable_file(program, "#!/no/\x1b[2Jsh\necho never\n");
+                    },
+                    "its interpreter /no/\\x1b[2Jsh is missing", true},
         FailedStart{"a_script_with_a_byte_order_mark",
                     [](const std::string &program) {
                         executable_file(program, "\xEF\xBB\xBF#!/bin/sh\necho never\n");
@@ -327,6 +434,24 @@ INSTANTIATE_TEST_SUITE_P(
                     .refused_late = true,
                     .directory_length = 94}), // 94 + "/demo" = 99 bytes
     [](const auto &info) { return std::string(info.param.what); });
+
+// Cut within the path that PT_INTERP names, the file is refused with EIO, and
+// the reason says the same.
+TEST_F(Launcher, SaysThatACopyCutShortInItsLoadersPathIsCutShort)
+{
+    if (!setting("RUNNER_DIES_ON_LATE_EXEC_FAILURE").empty())
+        GTEST_SKIP() << "the runner cannot go on after such a failed start";
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    size_t size = probe_loader_offset() + 5;
+    probe_cut_at(program, size);
+    Outcome r = run();
+
+    EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                         ": Input/output error (the file is cut short: " + std::to_string(size) +
+                         " bytes; copy it again)\n");
+    EXPECT_EQ(r.out, menu_report());
+}
 
 // A "#!" line that ends in a carriage return but still starts its interpreter:
 // the interpreter then fails in its own words, which the log prefaces with what
@@ -395,6 +520,26 @@ INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.
                              std::replace(name.begin(), name.end(), '.', '_');
                              return name;
                          });
+
+// A copy its user may run but not read: /proc/self/exe cannot be opened there,
+// so the launcher looks it up, and still knows its own file.
+TEST_F(Launcher, NeverStartsACopyOfItselfThatItsUserMayRunButNotRead)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    std::string self = install_launcher_as("launcher.gpe");
+    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    write_conf("launcher.gpe");
+    // Should it start itself, it would do so until no process can be made.
+    Outcome r = run({.process_limit = 16}, self);
+
+    EXPECT_EQ(log("launcher.gpe"), banner(self) + "FAILED !\nCould not start " + self +
+                                       ": it is this launcher itself\n");
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
 
 // The entries of the launcher's environment that the program gets too, in their order.
 std::vector<std::string> kept_entries(std::vector<std::string> received)
@@ -612,47 +757,56 @@ TEST_F(Launcher, SaysInLauncherLogWhyTheProgramLogCouldNotBeMade)
         {"nodir/demo", "nodir/demo_launcher.log"},
         {"/mnt/sd/game/game", ".//mnt/sd/game/game_launcher.log"},
     };
+    const char *absolute = " (the name in launcher.conf is a file of this directory, not a path)";
     for (const auto &c : cases) {
         write_conf(c.name);
         Outcome r = run();
 
-        std::string why =
-            std::string("Could not make the log ") + c.log_path + ": No such file or directory\n";
+        const char *hint = c.name[0] == '/' ? absolute : "";
+        std::string why = std::string("Could not make the log ") + c.log_path +
+                          ": No such file or directory" + hint + "\n";
         std::string program = dir + "/" + c.name;
         EXPECT_EQ(read_file(dir + "/launcher.log"), why) << c.name;
         std::string failed = banner(program) + "FAILED !\nCould not start " + program +
-                             ": No such file or directory\n";
+                             ": No such file or directory" + hint + "\n";
         EXPECT_EQ(r.out, why + failed + menu_report()) << c.name;
     }
 }
 
-TEST_F(Launcher, MakesLauncherLogWithMode0666LessTheUmask)
+// A name written with a blank in it, as a packager may: only its first word is
+// the name, and when no such file exists, the log quotes the next word.
+TEST_F(Launcher, QuotesTheWordAfterTheNameOfAMissingProgram)
 {
-    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
-        fs::remove(dir + "/launcher.log");
-        run({.umask = mask});
-        struct stat file;
-        ASSERT_EQ(stat((dir + "/launcher.log").c_str(), &file), 0);
-        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-        EXPECT_EQ(read_file(dir + "/launcher.log"), "Could not read launcher.conf\n");
-    }
-}
-
-// A FIFO in its place neither keeps the launcher waiting nor gets the message.
-TEST_F(Launcher, WritesNoMessageIntoAFifoInPlaceOfLauncherLog)
-{
-    std::string fifo = dir + "/launcher.log";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    for (bool read : {false, true}) {
-        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const struct {
+        std::string conf, hint;
+    } cases[] = {
+        {"demo game\n",
+         " (launcher.conf's first word is the name; the next, \"game\", is not read)"},
+        {"\xEF\xBB\xBF demo\tbig game\r\n",
+         " (launcher.conf's first word is the name; the next, \"big\", is not read)"},
+        {"demo " + std::string(40, 'x'), " (launcher.conf's first word is the name; the next, \"" +
+                                             std::string(32, 'x') + "\", is not read)"},
+        {"demo \x1b[2J",
+         " (launcher.conf's first word is the name; the next, \"\\x1b[2J\", is not read)"},
+        {"demo\n", ""},
+        {"demo   \n\n", ""},
+    };
+    std::string program = dir + "/demo";
+    for (const auto &c : cases) {
+        write_conf(c.conf);
         Outcome r = run();
-        EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report()) << read;
-        if (reader >= 0) {
-            char byte;
-            EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO got a message";
-            close(reader);
-        }
+
+        EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
+                             ": No such file or directory" + c.hint + "\n")
+            << c.conf;
+        EXPECT_EQ(r.out, menu_report());
     }
+    // Where the name is a program, the words after it change nothing.
+    install_probe("demo");
+    write_conf("demo game\n");
+    Outcome r = run();
+    EXPECT_EQ(log(), probe_log(program, dir));
+    EXPECT_EQ(r.out, menu_report());
 }
 
 // launcher.log tells only of a run that left no program log: the newest log tells.
@@ -693,10 +847,29 @@ TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
         std::string program = where + "/demo";
         EXPECT_EQ(read_file(where + "/demo_launcher.log"),
                   "Program path is longer than 99 bytes: " + program + " is " +
-                      std::to_string(program.size()) + " bytes\nFAILED !\n")
+                      std::to_string(program.size()) +
+                      " bytes; move the game to a shorter path\nFAILED !\n")
             << length;
         EXPECT_EQ(r.out, menu_report());
     }
+}
+
+// The longest path message, over 4 kB: a name of 255 bytes in a directory of
+// 4000. Its log's name is too long to be made, so the message goes to the
+// launcher's own output, whole.
+TEST_F(Launcher, SaysAPathMessageOfMoreThan4KBWhole)
+{
+    std::string where = directory_of(root + "/long", 4000), name(255, 'n');
+    write_file(where + "/launcher.conf", name);
+    Outcome r = run_in(where, {});
+
+    std::string path = where + "/" + name;
+    std::string message = "Program path is longer than 99 bytes: " + path + " is " +
+                          std::to_string(path.size()) + " bytes; move the game to a shorter path\n";
+    ASSERT_GT(message.size(), 4096u);
+    std::string why = "Could not make the log " + name + "_launcher.log: File name too long\n";
+    EXPECT_EQ(r.out, why + message + "FAILED !\n" + menu_report());
+    EXPECT_EQ(read_file(where + "/launcher.log"), why);
 }
 
 TEST_F(Launcher, TheDemoFindsItsLibraryOnlyThroughCorvelane)

@@ -1,6 +1,7 @@
 // The launcher under faults: what it is started with, what the system refuses
 // it, and what the program does.
 #include "launcher_run.h"
+#include "root_steps.h"
 
 #include <sys/stat.h>
 
@@ -35,6 +36,21 @@ TEST_F(Faults, WhenNoProcessCanBeCreatedTheLogSaysSoAndTheMenuStarts)
                          ": Resource temporarily unavailable\n");
 }
 
+// Neither log nor process: the banner and the failure go to the launcher's own
+// output, after why there is no log.
+TEST_F(Faults, WhenNeitherTheLogNorAProcessCanBeMadeTheLaunchersOutputSaysSo)
+{
+    fs::create_directory(dir + "/demo_launcher.log");
+    Outcome r = run({.env = {{"PROBE_MARK", mark}, {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     .via = {setting("NO_FORK")}});
+
+    std::string why = "Could not make the log demo_launcher.log: Is a directory\n";
+    EXPECT_EQ(r.out, why + banner(program) + "FAILED !\nCould not start " + program +
+                         ": Resource temporarily unavailable\n" + menu_report() + "mark=absent\n");
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    EXPECT_EQ(r.status, 0);
+}
+
 // The program still starts, and why there is no log is said where the log
 // would have said it: on the launcher's output and in launcher.log.
 TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
@@ -51,25 +67,59 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     EXPECT_EQ(read_file(dir + "/launcher.log"), why);
 }
 
-// Opening a FIFO nobody reads would wait for ever; one that is read is no log.
-TEST_F(Faults, AFifoInPlaceOfTheLogLeavesTheStreamsAsTheyCame)
+// A FIFO in place of either file the launcher makes never keeps it waiting
+// (opening one that nobody reads would wait for ever) and never gets a line.
+// In place of the log it leaves the streams as they came, and the launcher says
+// why on its output and in launcher.log; in place of launcher.log the message
+// stays on the launcher's output.
+TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
 {
-    std::string fifo = dir + "/demo_launcher.log";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     Received apart;
     apart.streams = "apart";
     apart.flags = "write-only";
-    for (bool read : {false, true}) {
-        int reader = read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::string started = banner(program) + probe_report(program, dir, apart) + menu_report(),
+                      unread =
+                          "Could not make the log demo_launcher.log: No such device or address\n",
+                      refused = "Could not make the log demo_launcher.log: it is a FIFO\n",
+                      no_settings = "Could not read launcher.conf\n";
+    const struct {
+        const char *what;
+        const char *fifo; // the file in whose place it stands
+        bool settings;    // whether launcher.conf names the program
+        bool read;        // whether someone has the FIFO open for reading
+        std::string out, err;
+        std::optional<std::string> launcher_log; // where launcher.log is no FIFO
+    } cases[] = {
+        {"a log nobody reads", "demo_launcher.log", true, false, unread + started, "probe stderr\n",
+         unread},
+        {"a log that is read", "demo_launcher.log", true, true, refused + started, "probe stderr\n",
+         refused},
+        {"a launcher.log nobody reads", "launcher.log", false, false, no_settings + menu_report(),
+         "", std::nullopt},
+        {"a launcher.log that is read", "launcher.log", false, true, no_settings + menu_report(),
+         "", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        fs::remove(dir + "/demo_launcher.log");
+        fs::remove(dir + "/launcher.log");
+        if (c.settings)
+            write_conf("demo\n");
+        else
+            fs::remove(dir + "/launcher.conf");
+        std::string fifo = dir + "/" + c.fifo;
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0) << c.what;
+        int reader = c.read ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         Outcome r = run();
-        std::string why = std::string("Could not make the log demo_launcher.log: ") +
-                          (read ? "it is a FIFO" : "No such device or address") + "\n";
-        EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report())
-            << (read ? "a FIFO that is read" : "a FIFO nobody reads");
-        EXPECT_EQ(r.err, "probe stderr\n");
-        EXPECT_EQ(read_file(dir + "/launcher.log"), why);
-        if (reader >= 0)
+
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        if (c.launcher_log)
+            EXPECT_EQ(read_file(dir + "/launcher.log"), *c.launcher_log) << c.what;
+        if (reader >= 0) {
+            char byte;
+            EXPECT_EQ(read(reader, &byte, 1), 0) << c.what << ": the FIFO got a line";
             close(reader);
+        }
     }
 }
 
@@ -209,6 +259,110 @@ TEST_F(Faults, ADirectoryWhosePathCannotBeReadFailsTheStartThenTheMenuStarts)
     EXPECT_EQ(log(), "Could not read the current directory: No such file or directory\nFAILED !\n");
     EXPECT_EQ(r.out, menu_report() + "mark=absent\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// Without /proc the launcher cannot tell its own file, so it checks neither
+// its ancestors nor the program against it, and the program starts as ever.
+TEST_F(Faults, WithoutProcTheProgramSimplyStarts)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can unmount /proc for the launcher";
+    if (!setting("RUNNER_NEEDS_PROC").empty())
+        GTEST_SKIP() << "the runner cannot start without /proc";
+    if (!granted(without_proc))
+        GTEST_SKIP() << "this system refuses root a mount namespace of its own";
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers in the probe and the menu read their own files in /proc";
+#endif
+    Outcome r = run({.last_step = without_proc});
+
+    // The probe and the menu read their descriptors in /proc.
+    Received blind;
+    blind.descriptors = "unknown";
+    blind.input = "closed";
+    EXPECT_EQ(log(), probe_log(program, dir, blind));
+    Received menu = menu_received();
+    menu.descriptors = blind.descriptors;
+    menu.input = blind.input;
+    EXPECT_EQ(r.out, menu_report(menu));
+    EXPECT_EQ(r.status, 0);
+}
+
+// A /proc of the launcher's own, whose chain of 65 ancestors is made up above
+// its real parent, with the launcher's file run by the ancestor at `place`.
+std::function<bool()> launcher_among_ancestors_at(int place)
+{
+    return [place] {
+        std::vector<MadeUpProcess> chain;
+        pid_t pid = getppid();
+        for (int at = 1; at <= 65; ++at) {
+            pid_t parent = at < 65 ? made_up_pid(at) : 0;
+            chain.push_back({pid, parent, setting(at == place ? "LAUNCHER" : "PROBE")});
+            pid = parent;
+        }
+        return own_mount_namespace() && proc_with(chain);
+    };
+}
+
+// A sanitized build's leak check reads /proc/PID of its own process, which a
+// made-up /proc lacks for the processes started after it was made.
+const std::map<std::string, std::optional<std::string>> no_leak_check = {
+    {"ASAN_OPTIONS", "detect_leaks=0"}};
+
+// The walk up its ancestors is bounded: the 64th is looked at, the 65th no more.
+TEST_F(Faults, LooksForItselfAmong64AncestorsAndNoFurther)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a /proc of the launcher's own";
+    if (!granted(launcher_among_ancestors_at(64)))
+        GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
+    Outcome r = run({.env = no_leak_check, .last_step = launcher_among_ancestors_at(64)});
+    EXPECT_EQ(r.out, "Launcher started under itself: nothing is started\n") << "the 64th";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists(dir + "/demo_launcher.log"));
+
+    r = run({.env = no_leak_check, .last_step = launcher_among_ancestors_at(65)});
+    EXPECT_EQ(log(), probe_log(program, dir)) << "the 65th";
+    EXPECT_EQ(r.out, menu_report());
+    EXPECT_EQ(r.status, 0);
+}
+
+// The system tells files apart by device and inode number: a file of another
+// file system with the launcher's inode number is not the launcher, as the
+// program nor as an ancestor's file. Fresh tmpfs mounts number their files
+// alike, so the first file of each, the launcher's copy on one and the
+// probe's on the other, share one.
+TEST_F(Faults, AFileOfAnotherFileSystemWithTheLaunchersInodeNumberIsNotTheLauncher)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can mount file systems for the launcher";
+    std::string first = root + "/first", second = root + "/second";
+    fs::create_directory(first);
+    fs::create_directory(second);
+    std::string launcher = first + "/launcher.gpe", twin = second + "/twin";
+    auto twins = [=] {
+        struct stat one, other;
+        return own_mount_namespace() && fresh_tmpfs({first, second}) &&
+               copied(setting("LAUNCHER"), launcher) && copied(setting("PROBE"), twin) &&
+               stat(launcher.c_str(), &one) == 0 && stat(twin.c_str(), &other) == 0 &&
+               one.st_ino == other.st_ino && one.st_dev != other.st_dev;
+    };
+    auto twin_above = [=] { return twins() && proc_with({{getppid(), 0, twin}}); };
+    if (!granted(twin_above))
+        GTEST_SKIP() << "no two fresh tmpfs mounts here whose first files share an inode number, "
+                        "or no /proc of the launcher's own";
+
+    fs::remove(program);
+    fs::create_symlink(twin, program);
+    Outcome r = run({.last_step = twins}, launcher);
+    EXPECT_EQ(log(), probe_log(program, dir)) << "the program";
+    EXPECT_EQ(r.out, menu_report()) << "the program";
+
+    fs::remove(program);
+    install_probe("demo");
+    r = run({.env = no_leak_check, .last_step = twin_above}, launcher);
+    EXPECT_EQ(log(), probe_log(program, dir)) << "the parent's file";
+    EXPECT_EQ(r.out, menu_report()) << "the parent's file";
 }
 
 TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
@@ -354,16 +508,33 @@ TEST_F(Faults, AChildStillRunningThatTheLauncherInheritedHoldsTheMenuBackOnNoPat
         << "settings that fail";
 }
 
-TEST_F(Faults, MakesTheLogWithMode0666LessTheUmask)
+// Both files the launcher makes: the program's log, and launcher.log where
+// there is none.
+TEST_F(Faults, MakesItsFilesWithMode0666LessTheUmask)
 {
-    for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
-        fs::remove(dir + "/demo_launcher.log");
-        run({.umask = mask});
-        struct stat file;
-        ASSERT_EQ(stat((dir + "/demo_launcher.log").c_str(), &file), 0);
-        EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << std::oct << mask;
-        EXPECT_EQ(log(), probe_log(program, dir)) << "write-only and append";
-    }
+    const struct {
+        const char *file;
+        bool settings; // whether launcher.conf names the program
+        std::string bytes;
+        const char *what;
+    } cases[] = {
+        {"demo_launcher.log", true, probe_log(program, dir), "write-only and append"},
+        {"launcher.log", false, "Could not read launcher.conf\n", "the message alone"},
+    };
+    for (const auto &c : cases)
+        for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+            if (c.settings)
+                write_conf("demo\n");
+            else
+                fs::remove(dir + "/launcher.conf");
+            std::string path = dir + "/" + c.file;
+            fs::remove(path);
+            run({.umask = mask});
+            struct stat file;
+            ASSERT_EQ(stat(path.c_str(), &file), 0) << c.file;
+            EXPECT_EQ(file.st_mode & 07777, 0666 & ~mask) << c.file << " " << std::oct << mask;
+            EXPECT_EQ(read_file(path), c.bytes) << c.file << ": " << c.what;
+        }
 }
 
 // The menu cannot be started and nobody reads the launcher's output: it must

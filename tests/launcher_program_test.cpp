@@ -5,6 +5,7 @@
 #include "launcher_run.h"
 
 #include <sys/stat.h>
+#include <sys/utsname.h>
 
 namespace {
 
@@ -22,16 +23,26 @@ protected:
 };
 
 struct Signalling {
-    const char *what;
-    const char *script;           // the program, when it is a script
-    const char *variable, *value; // or what the probe is asked to do
-    int ends_by_signal;           // how the program ends: by this signal, or 0
-    const char *description;      // ... with this text
+    std::string what;
+    const char *script;    // the program, when it is a script
+    const char *variable;  // or what the probe is asked to do
+    std::string value;     // ... with this value
+    int ends_by_signal;    // how the program ends: by this signal, or 0
+    std::string described; // ... with this text
+    bool real_time = false;
 };
 
 void PrintTo(const Signalling &c, std::ostream *os)
 {
     *os << c.what;
+}
+
+// Whether the launcher is built for another machine than the tests, and so runs
+// under an emulator.
+bool emulated()
+{
+    utsname system{};
+    return uname(&system) == 0 && setting("LAUNCHER_MACHINE") != system.machine;
 }
 
 class SignalsFromTheProgram : public ProgramDoes, public testing::WithParamInterface<Signalling> {};
@@ -42,6 +53,11 @@ class SignalsFromTheProgram : public ProgramDoes, public testing::WithParamInter
 TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
 {
     const Signalling &c = GetParam();
+    if (c.script == nullptr && c.value == setting("RUNNER_KEEPS_SIGNAL"))
+        GTEST_SKIP() << "the runner keeps this signal for itself";
+    if (c.real_time && c.ends_by_signal != 0 && emulated())
+        GTEST_SKIP() << "the emulator hands the host's real-time signals on under numbers of its "
+                        "own, so the program's end names another";
     std::string head = banner(program);
     RunOptions options;
     if (c.script != nullptr) {
@@ -63,26 +79,59 @@ TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
 
     EXPECT_EQ(r.out, menu_report()) << "the menu, exactly once";
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(log(), head + (c.ends_by_signal ? signal_line(c.ends_by_signal, c.description)
+    EXPECT_EQ(log(), head + (c.ends_by_signal ? signal_line(c.ends_by_signal, c.described)
                                               : exit_line(0)));
     EXPECT_EQ(launcher_events(read_file(trace)), ending_in_order) << read_file(trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kills, SignalsFromTheProgram,
-    testing::Values(
-        Signalling{"a_script_trapping_its_exit_with_kill_0",
-                   "trap \"kill 0\" EXIT\nsleep 30 &\necho game over\n", nullptr, nullptr, SIGTERM,
-                   "Terminated"},
-        Signalling{"hangup_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "1", SIGHUP, "Hangup"},
-        Signalling{"user_signal_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "10", SIGUSR1,
-                   "User defined signal 1"},
-        Signalling{"alarm_to_the_group", nullptr, "PROBE_GROUP_SIGNAL", "14", SIGALRM,
-                   "Alarm clock"},
-        Signalling{"terminate_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "15", 0, ""},
-        Signalling{"a_real_time_signal_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "40", 0,
-                   ""}),
-    [](const auto &info) { return std::string(info.param.what); });
+// Every signal the launcher holds off, as the README lists them, with the
+// real-time range's ends and one within it.
+std::vector<Signalling> every_held_signal()
+{
+    const struct {
+        int number;
+        const char *name, *described;
+    } held[] = {
+        {SIGHUP, "SIGHUP", "Hangup"},
+        {SIGINT, "SIGINT", "Interrupt"},
+        {SIGQUIT, "SIGQUIT", "Quit"},
+        {SIGPIPE, "SIGPIPE", "Broken pipe"},
+        {SIGALRM, "SIGALRM", "Alarm clock"},
+        {SIGTERM, "SIGTERM", "Terminated"},
+        {SIGUSR1, "SIGUSR1", "User defined signal 1"},
+        {SIGUSR2, "SIGUSR2", "User defined signal 2"},
+        {SIGXCPU, "SIGXCPU", "CPU time limit exceeded"},
+        {SIGXFSZ, "SIGXFSZ", "File size limit exceeded"},
+        {SIGVTALRM, "SIGVTALRM", "Virtual timer expired"},
+        {SIGPROF, "SIGPROF", "Profiling timer expired"},
+        {SIGIO, "SIGIO", "I/O possible"},
+        {SIGPWR, "SIGPWR", "Power failure"},
+        {SIGSTKFLT, "SIGSTKFLT", "Stack fault"},
+    };
+    std::vector<Signalling> rows;
+    auto both_ways = [&rows](const std::string &name, int number, const std::string &described,
+                             bool real_time) {
+        rows.push_back({name + "_to_the_group", nullptr, "PROBE_GROUP_SIGNAL",
+                        std::to_string(number), number, described, real_time});
+        rows.push_back({name + "_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL",
+                        std::to_string(number), 0, "", real_time});
+    };
+    for (const auto &signal : held)
+        both_ways(signal.name, signal.number, signal.described, false);
+    // The C library numbers its real-time signals from SIGRTMIN.
+    both_ways("SIGRTMIN", SIGRTMIN, "Real-time signal 0", true);
+    both_ways("SIGRTMAX", SIGRTMAX, "Real-time signal " + std::to_string(SIGRTMAX - SIGRTMIN),
+              true);
+    rows.push_back({"a_script_trapping_its_exit_with_kill_0",
+                    "trap \"kill 0\" EXIT\nsleep 30 &\necho game over\n", nullptr, "", SIGTERM,
+                    "Terminated"});
+    rows.push_back(
+        {"a_real_time_signal_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "40", 0, "", true});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, SignalsFromTheProgram, testing::ValuesIn(every_held_signal()),
+                         [](const auto &info) { return info.param.what; });
 
 // A wrapper script that runs the launcher again, with or without exec, would
 // nest launchers for ever: the inner one starts nothing and says so in the
@@ -190,7 +239,10 @@ TEST_F(ProgramDoes, ReplaceItsLogAndTheNewFileIsLeftAlone)
 }
 
 // Room for the log but not for the launcher's news of a failed start: the
-// program still starts, its end is logged and the menu comes back.
+// program still starts, its end is logged and the menu comes back. The child
+// has the log's room once the log stands on its streams: there it still reads
+// a script's first line for the warning, and a failed start's file for the
+// reason, whose end line is then the child's status.
 TEST_F(ProgramDoes, LeaveTheLauncherOneDescriptorAndAllStillHappens)
 {
     if (!setting("LAUNCHER_RUNNER").empty())
@@ -199,6 +251,35 @@ TEST_F(ProgramDoes, LeaveTheLauncherOneDescriptorAndAllStillHappens)
     Outcome r = run({.descriptor_limit = 4});
     EXPECT_EQ(log(), probe_log(program, dir));
     EXPECT_EQ(r.out, menu_report());
+
+    const struct {
+        const char *what, *bytes;
+        std::string then; // what follows the banner
+        const char *rest; // then the rest, as a pattern
+    } cases[] = {
+        {"a script with Windows line endings that still starts", "#!/bin/sh -e\r\necho never\r\n",
+         "Warning: " + program +
+             " has Windows line endings; its first line reads \"#!/bin/sh -e\\r\"\n",
+         "[\\s\\S]*\nProgram ended with exit status [1-9][0-9]*\n"},
+        {"a file without a #! line", "echo never\n",
+         "FAILED !\nCould not start " + program +
+             ": Exec format error (it has no #! line naming its interpreter)\n",
+         "Program ended with exit status 1\n"},
+        {"a script whose interpreter is missing", "#!/nonexistent/sh\necho never\n",
+         "FAILED !\nCould not start " + program + ": its interpreter /nonexistent/sh is missing\n",
+         "Program ended with exit status 1\n"},
+    };
+    for (const auto &c : cases) {
+        executable_file(program, c.bytes);
+        r = run({.descriptor_limit = 4});
+
+        std::string head = banner(program) + c.then, got = log();
+        EXPECT_EQ(got.substr(0, head.size()), head) << c.what;
+        std::string rest = got.substr(std::min(head.size(), got.size()));
+        EXPECT_TRUE(std::regex_match(rest, std::regex(c.rest))) << c.what << ": " << got;
+        EXPECT_EQ(got.find("never"), std::string::npos) << c.what;
+        EXPECT_EQ(r.out, menu_report()) << c.what;
+    }
 }
 
 // A line of the launcher's own that the log has no room for leaves no part of

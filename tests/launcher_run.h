@@ -1,7 +1,8 @@
 // Runs the real launcher binary, each time in a fresh directory, with the probe
 // as its program and the stand-in as its device menu.
 //
-// From the file that E2E_SETTINGS names (written by CMake), as NAME=VALUE lines:
+// From the file that E2E_SETTINGS names (written by CMake beside the binary, as
+// e2e_settings.txt), as NAME=VALUE lines:
 //   LAUNCHER             the launcher under test, whose menu is the stand-in
 //   PRODUCTION_LAUNCHER  the launcher whose menu is at /usr/gp2x
 //   LAUNCHER_RUNNER      optional command that runs a launcher (an emulator, valgrind)
@@ -14,9 +15,12 @@
 //   RUNNER_WRITES_FILES  set when the runner cannot start under a file-size limit
 //   RUNNER_DIES_ON_LATE_EXEC_FAILURE  set when the runner ends with a failed exec
 //                        that passed its own checks of the file
+//   RUNNER_NEEDS_PROC    set when the runner cannot start without /proc
+//   RUNNER_KEEPS_SIGNAL  a signal the runner keeps for itself, out of the launcher's reach
 #pragma once
 
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -34,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -43,13 +48,6 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-
-inline std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings = settings_named_by("E2E_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 inline std::string read_file(const fs::path &path)
 {
@@ -166,6 +164,9 @@ struct RunOptions {
     std::optional<rlim_t> descriptor_limit; // how many descriptors it may have open
     size_t process_limit = 0;               // stop the run when its group has more processes
     std::vector<std::string> via;           // a command that starts the launcher (and its runner)
+    // The last step of the launcher's process before it becomes the launcher
+    // (a mount namespace, another user); false ends the run with status 125.
+    std::function<bool()> last_step;
 };
 
 // How many processes the process group `group` holds now.
@@ -308,6 +309,8 @@ inline std::vector<std::string> traced_into(const std::string &trace)
     for (auto &entry : raw)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
+    if (options.last_step && !options.last_step())
+        _exit(125);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
 }

@@ -1,25 +1,9 @@
-// What the launcher's end-to-end tests, the power-cut test and the probe share:
-// the settings file that CMake writes for a test, and the lines that the
-// launcher and the probe write into a log.
+// What the launcher's end-to-end tests, the drivers of the emulated handheld
+// and the probe share: the lines that the launcher and the probe write into a log.
 #pragma once
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <map>
 #include <string>
-
-// The NAME=VALUE lines of the file that the environment variable `variable` names.
-inline std::map<std::string, std::string> settings_named_by(const char *variable)
-{
-    std::map<std::string, std::string> read;
-    const char *file = std::getenv(variable);
-    std::ifstream in(file ? file : "");
-    for (std::string line; std::getline(in, line);)
-        if (size_t equals = line.find('='); equals != std::string::npos)
-            read[line.substr(0, equals)] = line.substr(equals + 1);
-    return read;
-}
 
 inline std::string banner(const std::string &program_path)
 {

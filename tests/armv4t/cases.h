@@ -91,15 +91,15 @@ static const struct test_case test_cases[] = {
      BOOT_CASES},
     /* An illegal instruction of a program built for this processor. */
     {"illegal", "illegal\n", "illegal", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
+    /* A program of EABI whose code is ARMv4T: an old-ABI kernel finds no call
+       in its first swi. */
+    {"eabi-v4t", "eabi-v4t\n", "eabi-v4t", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* A name whose directory does not exist: no program log can be made. */
     {"no-log", "nodir/saver\n", 0, 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     /* The launcher whose calls carry their number in r7 alone: an old-ABI
        kernel takes the swi's immediate of 0 as no call at all. */
     {"r7-only", "saver\n", "saver", 0, "launcher_r7_only", menu_environment, START_RELATIVE,
      BOOT_CASES},
-    /* An EABI game of ARMv4T code: an old-ABI kernel takes the swi's immediate
-       of 0 as no call at all. */
-    {"eabi", "eabi\n", "eabi", 0, 0, menu_environment, START_RELATIVE, BOOT_CASES},
     {"power-cut", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_POWER_CUT},
 };
 enum { TEST_CASES = sizeof test_cases / sizeof test_cases[0] };

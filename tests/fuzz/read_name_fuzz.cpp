@@ -3,13 +3,15 @@
 // exact. As a program file: the interpreter read must be the one that a plain
 // reading of the ELF or "#!" rules finds, or none, and so must the hint after
 // an exec format error (for this launcher and for the card's), the warning for
-// Windows line endings, the ABI in an ARM program's flags and the
-// architecture in the ARM build attributes. As a machine name: the processor's
-// architecture must be the one the kernel's naming gives. As an environment:
-// the program's must be the received one less its library paths, plus one.
+// Windows line endings, the architecture in the ARM build attributes and the
+// ABI in the ELF header's flags. As a machine name: the processor's
+// architecture must be the one the kernel's naming gives; as a kernel's
+// release, whether it takes only the old ABI. As an environment: the program's
+// must be the received one less its library paths, plus one.
 #include "architecture.h"
-#include "interpreter.h"
+#include "file_reads.h"
 #include "launch_settings.h"
+#include "start_failure.h"
 
 #include <errno.h>
 #include <sys/mman.h>
@@ -164,12 +166,52 @@ std::string card_elf_start()
     return start;
 }
 
+// The cut rules, written out plainly: an ELF file whose ELF header, or a
+// program header up to the first PT_INTERP, or the path that PT_INTERP names
+// (2 to 256 bytes, its offset and size within 32 bits) lies past the data's end.
+bool expected_cut_short(const std::string &data)
+{
+    bool wide = data[4] == 2, big = data[5] == 2;
+    size_t word = wide ? 8 : 4, entry = wide ? 56 : 32;
+    if (data.size() < (wide ? 64u : 52u))
+        return true;
+    auto headers = *field_at(data, wide ? 32 : 28, word, big);
+    auto entry_size = *field_at(data, wide ? 54 : 42, 2, big);
+    auto count = *field_at(data, wide ? 56 : 44, 2, big);
+    if (headers > 0xffffffff || entry_size != entry || count > 256)
+        return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t at = headers + i * entry;
+        if (at + entry > data.size())
+            return true;
+        if (*field_at(data, at, 4, big) != 3)
+            continue;
+        auto offset = *field_at(data, at + (wide ? 8 : 4), word, big);
+        auto size = *field_at(data, at + (wide ? 32 : 16), word, big);
+        if (offset > 0xffffffff || size > 0xffffffff || size < 2 || size > 256)
+            return false;
+        return offset + size > data.size();
+    }
+    return false;
+}
+
+// Whether a "#!" line names no interpreter: blanks only up to its end.
+bool expected_no_interpreter(const std::string &data)
+{
+    std::string line = data.substr(0, 256);
+    size_t at = line.find_first_not_of(" \t", 2);
+    if (at == std::string::npos)
+        return line.size() < 256;
+    return line[at] == '\n' || line[at] == '\0';
+}
+
 // The hint rules after an exec format error, written out plainly: an ELF file
 // whose first 20 bytes hold a known class and byte order is named by its
 // machine where that is not the launcher's (whose ELF header starts `own`),
-// else by its class, else by its byte order; a file cut short within the
-// magic is an ELF file; a byte-order mark and "#!" are named, and so is a file
-// that starts with neither "#!" nor ELF.
+// else by its class, else by its byte order, unless it is cut short, which is
+// said instead with its size; a file cut short within the magic is an ELF
+// file; a byte-order mark, a "#!" line naming no interpreter and a file that
+// starts with neither "#!" nor ELF are named.
 std::string expected_exec_format_hint(const std::string &data, const std::string &own)
 {
     const std::map<uint64_t, std::string> names = {
@@ -183,6 +225,9 @@ std::string expected_exec_format_hint(const std::string &data, const std::string
         if (start.size() < 20 || (start[4] != 1 && start[4] != 2) ||
             (start[5] != 1 && start[5] != 2))
             return "";
+        if (expected_cut_short(data))
+            return "(the file is cut short: " + std::to_string(data.size()) +
+                   " bytes; copy it again)";
         uint64_t machine = machine_of(start);
         if (machine != machine_of(own)) {
             auto named = names.find(machine);
@@ -203,7 +248,24 @@ std::string expected_exec_format_hint(const std::string &data, const std::string
         return "(the script starts with a byte-order mark; save it without one)";
     if (start.rfind("#!", 0) != 0)
         return "(it has no #! line naming its interpreter)";
+    if (expected_no_interpreter(data))
+        return "(its #! line names no interpreter)";
     return "";
+}
+
+// A byte as the log shows it: a control byte escaped as C writes it, the rest
+// as it is.
+std::string shown_byte(char c)
+{
+    const std::map<char, std::string> letters = {{'\n', "\\n"}, {'\t', "\\t"}, {'\r', "\\r"}};
+    uint8_t byte = uint8_t(c);
+    if (byte >= 0x20 && byte != 0x7f)
+        return std::string(1, c);
+    if (letters.count(c))
+        return letters.at(c);
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+    return escaped;
 }
 
 // The warning rules, written out plainly: a "#!" line that ends, at a newline,
@@ -228,7 +290,7 @@ std::string expected_warning(const std::string &data, const std::string &path)
         return "";
     std::string shown;
     for (char c : line)
-        shown += c == '\r' ? std::string("\\r") : std::string(1, c);
+        shown += shown_byte(c);
     return "Warning: " + path + " has Windows line endings; its first line reads \"" + shown +
            "\"\n";
 }
@@ -385,18 +447,39 @@ int expected_processor_architecture(const std::string &machine)
     return NO_ARCHITECTURE;
 }
 
-// The ABI rules, written out plainly: the top byte of the e_flags of a whole
-// 32-bit ARM ELF header.
-int expected_abi(const std::string &data)
+// The release rule, written out plainly: three numbers of one to three digits
+// with dots between them, then anything but a digit, before 2.6.16.
+bool expected_old_abi_only(const std::string &release)
+{
+    std::vector<int> numbers;
+    size_t at = 0;
+    for (int part = 0; part < 3; ++part) {
+        size_t end = release.find_first_not_of("0123456789", at);
+        if (end == std::string::npos)
+            end = release.size();
+        if (end == at || end - at > 3 ||
+            (part < 2 && (end == release.size() || release[end] != '.')))
+            return false;
+        numbers.push_back(std::stoi(release.substr(at, end - at)));
+        at = end + 1;
+    }
+    return numbers < std::vector<int>{2, 6, 16};
+}
+
+// The ABI rule, written out plainly: a 32-bit ARM ELF file's e_flags, whose top
+// byte is the EABI version, 0 for the old ABI.
+arm_abi expected_abi(const std::string &data)
 {
     if (data.size() < 52 ||
         data.compare(0, 4,
                      "\x7f"
                      "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2) ||
-        *field_at(data, 18, 2, data[5] == 2) != 40)
-        return NO_ABI;
-    return int(*field_at(data, 36, 4, data[5] == 2) >> 24);
+        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+        return ABI_UNKNOWN;
+    bool big = data[5] == 2;
+    if (*field_at(data, 18, 2, big) != 40)
+        return ABI_UNKNOWN;
+    return *field_at(data, 36, 4, big) >> 24 ? ABI_EABI : ABI_OLD;
 }
 
 std::string expected_fact(int processor, int program)
@@ -478,8 +561,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "the hint for the card's launcher follows the rules");
     std::free(hint);
 
-    check(program_abi(conf) == expected_abi(bytes), "the ABI follows the rules");
-
     std::string path = "/proc/self/fd/" + std::to_string(conf);
     char *warning = static_cast<char *>(std::malloc(WARNING_SIZE));
     size_t warning_length = windows_line_end_warning(path.c_str(), warning);
@@ -497,10 +578,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
           "the processor's architecture follows the rules");
     char *fact = static_cast<char *>(std::malloc(FACT_SIZE));
     const int armv4t = 2;
-    bool told = architecture_fact("armv4tl", conf, fact);
+    bool told = architecture_fact("armv4tl", "6.1.0", conf, fact);
     std::string expected_text = expected_fact(armv4t, built_for);
     check(told == !expected_text.empty() && expected_text == fact, "the fact follows the rules");
+    arm_abi abi = program_abi(conf);
+    check(abi == expected_abi(bytes), "the program's ABI follows the rules");
+    told = architecture_fact("armv4l", "2.4.20", conf, fact);
+    expected_text = abi == ABI_EABI
+                        ? "it is an EABI program, and this kernel takes only the old ABI"
+                    : built_for > armv4t && built_for < int(architecture_names.size())
+                        ? "it is built for ARM" + architecture_names[built_for] +
+                              ", and this processor is ARMv4 or ARMv4T"
+                        : "";
+    check(told == !expected_text.empty() && expected_text == fact,
+          "the fact on Linux 2.4 follows the rules");
     std::free(fact);
+    check(takes_only_old_abi(machine.c_str()) == expected_old_abi_only(machine),
+          "the release rule follows the rules");
 
     // The first byte sizes the table; the rest are entries, one a line.
     size_t table_size = size > 0 ? data[0] : 0;

@@ -13,6 +13,7 @@
 #include "armv4t/cases.h"
 #include "emulated_handheld.h"
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+extern const char settings_variable[] = "ARMV4T_SETTINGS";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -39,13 +42,6 @@ const std::string card_unmounted = "init: the card is unmounted";
 constexpr long anonymous_budget_kb = 12;
 constexpr long pss_budget_kb = 24;
 const std::string library_setting = "LD_LIBRARY_PATH=./Corvelane";
-
-std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings = settings_named_by("ARMV4T_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 std::vector<std::string> entries_of(const char *const *environment)
 {
@@ -213,15 +209,19 @@ void expect_old_abi_refuses_r7_alone(const OnCard &on)
                       {setting("SAVE_NAME"), std::nullopt}});
 }
 
-// An EABI game of ARMv4T code: the old ABI's kernel takes the swi's immediate
-// of 0 as no call and ends the game with SIGILL at its first call, before it
-// writes anything; the launcher's end line says so, with no newer architecture
-// to name. The two EABI kernels take r7 and run it.
-void expect_eabi_game(const OnCard &on)
+// An EABI program whose code is ARMv4T: the old-ABI kernel takes its first
+// swi's immediate, 0, as no call and ends it with SIGILL before it writes; the
+// other two take r7 and run it. The oabi kernel's release (6.1) tells nothing
+// of its ABI, and the program names no newer architecture, so the end line
+// holds no fact.
+void expect_old_abi_refuses_eabi(const OnCard &on)
 {
-    std::string end = on.kernel == "oabi" ? signal_line(4, "Illegal instruction")
-                                          : "eabi: running\n" + exit_line(0);
-    expect_program_log(on, "eabi", banner(on.path_of("eabi")) + end);
+    std::string log = banner(on.path_of("eabi-v4t"));
+    if (on.kernel == "oabi")
+        log += signal_line(4, "Illegal instruction");
+    else
+        log += "eabi: running\n" + exit_line(0);
+    expect_program_log(on, "eabi-v4t", log);
 }
 
 // What the stand-in menu reported on the console, its prefix kept.
@@ -327,7 +327,7 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
          ASSERT_EQ(on.path_of(LONG_NAME).size(), 100u) << "the fixture's path is off";
          expect_program_log(on, LONG_NAME,
                             "Program path is longer than 99 bytes: " + on.path_of(LONG_NAME) +
-                                " is 100 bytes\nFAILED !\n");
+                                " is 100 bytes; move the game to a shorter path\nFAILED !\n");
      }},
     {"empty-conf",
      [](const OnCard &on) {
@@ -366,7 +366,7 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
      }},
     {"meter", expect_memory_within_budget},
     {"r7-only", expect_old_abi_refuses_r7_alone},
-    {"eabi", expect_eabi_game},
+    {"eabi-v4t", expect_old_abi_refuses_eabi},
     {"power-cut", expect_saved_before_the_cut},
 };
 

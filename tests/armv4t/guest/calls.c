@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "runtime/arch-arm.h"
+#include "runtime/kernel_result.h"
 
 enum {
     SYS_getpid = 20,
@@ -17,21 +18,7 @@ enum {
     SYS_nanosleep = 162
 };
 
-enum {
-    REBOOT_MAGIC1 = (int)0xfee1dead,
-    REBOOT_MAGIC2 = 672274793,
-    REBOOT_RESTART = 0x01234567,
-    LAST_ERROR = 4095
-};
-
-static long checked(long result)
-{
-    if (result < 0 && result >= -LAST_ERROR) {
-        errno = (int)-result;
-        return -1;
-    }
-    return result;
-}
+enum { REBOOT_MAGIC1 = (int)0xfee1dead, REBOOT_MAGIC2 = 672274793, REBOOT_RESTART = 0x01234567 };
 
 /* mount takes five arguments: the fifth goes in r4, past what the runtime's
    macros set. */

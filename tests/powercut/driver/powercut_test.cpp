@@ -12,6 +12,7 @@
 //   LAUNCHER_ENVIRONMENT        what the launcher is started with, as a CMake list
 #include "emulated_handheld.h"
 #include "test_directories.h"
+#include "test_settings.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include <string>
 #include <vector>
 
+extern const char settings_variable[] = "POWERCUT_SETTINGS";
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,14 +38,6 @@ constexpr std::chrono::seconds boot_limit(120);
 // The card binary's budget while it waits beside the game.
 constexpr long anonymous_budget_kb = 16;
 constexpr long pss_budget_kb = 40;
-
-std::string setting(const std::string &name)
-{
-    static const std::map<std::string, std::string> settings =
-        settings_named_by("POWERCUT_SETTINGS");
-    auto found = settings.find(name);
-    return found == settings.end() ? "" : found->second;
-}
 
 bool menu_is_back(const std::string &console)
 {
@@ -162,49 +157,67 @@ std::string save_bytes()
     return bytes;
 }
 
-TEST_F(PowerCut, SavedGame)
-{
-    ASSERT_NO_FATAL_FAILURE(boot("saver"));
+// A game on its card, and what it leaves in its log.
+struct CardGame {
+    const char *game;
+    std::string output; // what it writes, between the banner and the end line
+    std::string end_line;
+    bool saves = false; // whether it writes the save file too
+};
 
-    std::string log = banner(program_path("saver"));
+void PrintTo(const CardGame &c, std::ostream *os)
+{
+    *os << c.game;
+}
+
+std::string saver_output()
+{
+    std::string lines;
     for (int line = 1; line <= 20; ++line)
-        log += "saver: line " + std::to_string(line) + " to " + (line % 2 ? "stdout" : "stderr") +
-               "\n";
-    log += exit_line(3);
-    EXPECT_EQ(card_file("saver_launcher.log"), log);
-    EXPECT_TRUE(card_file(setting("SAVE_NAME")) == save_bytes()) << "the save file is not whole";
+        lines += "saver: line " + std::to_string(line) + " to " + (line % 2 ? "stdout" : "stderr") +
+                 "\n";
+    return lines;
+}
+
+const CardGame card_games[] = {
+    {"saver", saver_output(), exit_line(3), true},
+    // Dynamically linked, its library only in Corvelane/.
+    {"linked",
+     "linked: library ./Corvelane/libtitle.so\n"
+     "linked: greetings from libtitle\n",
+     exit_line(0)},
+    {"crasher",
+     "crasher: about to crash\n"
+     "crasher: on stderr\n",
+     signal_line(11, "Segmentation fault")},
+};
+
+class GameOnTheCard : public PowerCut, public testing::WithParamInterface<CardGame> {};
+
+// However the game ended, its whole log, and its save file byte for byte, are
+// on the card when the power goes at the menu, beside nothing new but them.
+TEST_P(GameOnTheCard, IsWhollyOnTheCardWhenThePowerIsCutAtTheMenu)
+{
+    const CardGame &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(boot(c.game));
+
+    std::string log = std::string(c.game) + "_launcher.log";
+    EXPECT_EQ(card_file(log), banner(program_path(c.game)) + c.output + c.end_line);
     std::vector<std::string> files = {
-        "Corvelane/", "launcher-README.txt", "launcher.conf",     "launcher.gpe",
-        "saver",      "saver_launcher.log",  setting("SAVE_NAME")};
+        "Corvelane/", "launcher-README.txt", "launcher.conf", "launcher.gpe", c.game, log};
+    if (c.saves) {
+        EXPECT_TRUE(card_file(setting("SAVE_NAME")) == save_bytes())
+            << "the save file is not whole";
+        files.push_back(setting("SAVE_NAME"));
+    }
     std::sort(files.begin(), files.end());
     EXPECT_EQ(card_listing(), files);
     expect_menu_reported_its_start();
     expect_consistent_card();
 }
 
-TEST_F(PowerCut, LinkedGame)
-{
-    ASSERT_NO_FATAL_FAILURE(boot("linked"));
-
-    EXPECT_EQ(card_file("linked_launcher.log"), banner(program_path("linked")) +
-                                                    "linked: library ./Corvelane/libtitle.so\n"
-                                                    "linked: greetings from libtitle\n" +
-                                                    exit_line(0));
-    expect_menu_reported_its_start();
-    expect_consistent_card();
-}
-
-TEST_F(PowerCut, CrashingGame)
-{
-    ASSERT_NO_FATAL_FAILURE(boot("crasher"));
-
-    EXPECT_EQ(card_file("crasher_launcher.log"), banner(program_path("crasher")) +
-                                                     "crasher: about to crash\n"
-                                                     "crasher: on stderr\n" +
-                                                     signal_line(11, "Segmentation fault"));
-    expect_menu_reported_its_start();
-    expect_consistent_card();
-}
+INSTANTIATE_TEST_SUITE_P(Games, GameOnTheCard, testing::ValuesIn(card_games),
+                         [](const auto &info) { return std::string(info.param.game); });
 
 // The waiting launcher's memory on Debian's kernel, against its budgets.
 TEST_F(PowerCut, WaitingLauncherMemory)

@@ -1,0 +1,170 @@
+#include "log_lines.h"
+#include "launch_settings.h"
+#include "start_failure.h"
+#include "system_calls.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/* Where the launcher leaves a message that no program log can hold. */
+static const char launcher_log[] = "launcher.log";
+
+static const char hex_digits[] = "0123456789abcdef";
+
+const char signal_end_format[] = "Program ended by signal %d (%s)\n";
+const char signal_fact_end_format[] = "Program ended by signal %d (%s); %s\n";
+
+/* The letter of the escapes that C writes as a backslash and a letter. */
+static char escape_letter(unsigned char byte)
+{
+    return byte == '\n' ? 'n' : byte == '\t' ? 't' : byte == '\r' ? 'r' : '\0';
+}
+
+size_t show_bytes(const char *bytes, size_t length, char *shown)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (byte >= ' ' && byte != 0x7f) {
+            shown[at++] = static_cast<char>(byte);
+            continue;
+        }
+        shown[at++] = '\\';
+        char letter = escape_letter(byte);
+        if (letter != '\0') {
+            shown[at++] = letter;
+            continue;
+        }
+        shown[at++] = 'x';
+        shown[at++] = hex_digits[byte >> 4];
+        shown[at++] = hex_digits[byte & 0xf];
+    }
+    shown[at] = '\0';
+    return at;
+}
+
+/* Takes back the first `written` bytes of a line that the log had no room for
+   whole: they end where its offset stands. */
+static void take_back(int log, ssize_t written)
+{
+    off_t end = lseek(log, 0, SEEK_CUR);
+    if (end >= written)
+        truncate_file(log, end - written);
+}
+
+void write_line(const destination &to, const char *line, size_t length)
+{
+    ssize_t written = write_once(to.fd, line, length);
+    if (written <= 0 || static_cast<size_t>(written) == length)
+        return;
+    if (to.log)
+        take_back(to.fd, written);
+    else
+        write_all(to.fd, line + written, length - static_cast<size_t>(written));
+}
+
+/* The length of a line that vsnprintf made into a buffer of `size` bytes, or 0
+   for one cut short by it. */
+static size_t whole_length(int length, size_t size)
+{
+    return length > 0 && static_cast<size_t>(length) < size ? static_cast<size_t>(length) : 0;
+}
+
+/* C-style variadic, for C++98 has no parameter packs, over the C library's or
+   the card runtime's vsnprintf. (The analyser loses va_start through the
+   compile database's view of the C library's headers.) */
+// NOLINTNEXTLINE(cert-dcl50-cpp)
+void say(const destination &to, char *buffer, size_t size, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    size_t length = whole_length(vsnprintf(buffer, size, format, arguments), size);
+    va_end(arguments);
+    if (length > 0)
+        write_line(to, buffer, length);
+}
+
+void say_on_own_output(const char *text)
+{
+    write_all(STDOUT_FILENO, text, strlen(text));
+}
+
+/* Leaves `message` in launcher.log, made anew and closed at once. A FIFO or a
+   device in its place is left alone. */
+static void leave_in_launcher_log(const char *message, size_t length)
+{
+    int file = open(launcher_log, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, 0666);
+    if (file < 0)
+        return;
+    struct stat status;
+    if (fstat(file, &status) == 0 && S_ISREG(status.st_mode)) {
+        const destination to = {file, true};
+        write_line(to, message, length);
+    }
+    close_quietly(file);
+}
+
+// NOLINTNEXTLINE(cert-dcl50-cpp)
+void say_without_a_log(char *buffer, size_t size, const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized)
+    size_t length = whole_length(vsnprintf(buffer, size, format, arguments), size);
+    va_end(arguments);
+    if (length == 0)
+        return;
+    write_all(STDOUT_FILENO, buffer, length);
+    leave_in_launcher_log(buffer, length);
+}
+
+/* Opens the log for appending, so that no other open of it (a script's
+   `>> /dev/stdout`, a helper left from an earlier run) ever writes over what is
+   in it. A FIFO is opened without waiting and then refused, as a log that
+   cannot be opened: the program's streams must not hang on it. The descriptor
+   is the launcher's own, so that the end line goes to the very file the
+   program's streams stand on, whatever the program does to its name. Gives
+   in `error` why the log cannot be made, 0 for a FIFO. */
+static int open_log(const char *log_path, int &error)
+{
+    int log = open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK, 0666);
+    if (log < 0) {
+        error = errno;
+        return -1;
+    }
+    struct stat file;
+    int flags = fcntl(log, F_GETFL);
+    bool known = fstat(log, &file) == 0 && flags >= 0;
+    if (known && S_ISFIFO(file.st_mode)) {
+        error = 0;
+    } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        log = own_descriptor(log);
+        error = errno;
+        return log;
+    } else {
+        error = errno;
+    }
+    close_quietly(log);
+    return -1;
+}
+
+int make_log(const char *name, const char *log_path)
+{
+    int error = 0;
+    int log = open_log(log_path, error);
+    if (log < 0) {
+        /* The path, the system's text and the hint, with room. */
+        char message[LOG_PATH_SIZE + 192];
+        bool absolute = error == ENOENT && name[0] == '/';
+        say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n", log_path,
+                          error == 0 ? "it is a FIFO" : strerror(error), absolute ? " " : "",
+                          absolute ? absolute_name_hint : "");
+    }
+    return log;
+}

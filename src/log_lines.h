@@ -1,0 +1,69 @@
+/* Where the launcher's own lines go and how: each in one write, straight to its
+   descriptor, with nothing left in a buffer for a replaced process image to lose
+   or for a returning child to write twice; the program's log, and launcher.log
+   for a message that no program log holds. */
+#ifndef LOG_LINES_H
+#define LOG_LINES_H
+
+#include <stddef.h>
+
+enum {
+    /* The most bytes that show_bytes writes for one byte: "\xNN". */
+    SHOWN_BYTE_SIZE = 4
+};
+
+/* Writes the `length` bytes at `bytes`, taken from a file whose bytes are
+   untrusted, into `shown`, of SHOWN_BYTE_SIZE * `length` + 1 bytes, as the log
+   shows them: each control byte (below 0x20, and 0x7F) escaped, as "\n",
+   "\t", "\r" or "\xNN", so that it can neither end the line nor reach a
+   terminal; every other byte as it is, so that a UTF-8 path reads as itself.
+   Gives the length written, before its zero. */
+size_t show_bytes(const char *bytes, size_t length, char *shown);
+
+/* The end line of a program ended by a signal, with its number and the
+   system's name of it; and the same with a fact after them, that of
+   architecture_fact. */
+extern const char signal_end_format[];
+extern const char signal_fact_end_format[];
+
+/* Where a line goes: the log, or the launcher's own standard output when the
+   log could not be made. */
+struct destination {
+    int fd;
+    bool log;
+};
+
+/* Writes a line in one write, so that it lands whole beside what others write
+   to the same log. A line the log has no room for whole (a full card, a
+   file-size limit) leaves no part of itself there; elsewhere what is left of it
+   follows. */
+void write_line(const destination &to, const char *line, size_t length);
+
+/* Formats a line into `buffer`, of `size` bytes, which the caller sizes for the
+   longest line it says, and writes it as write_line does; a line cut short by
+   its buffer is not written at all. */
+void say(const destination &to, char *buffer, size_t size, const char *format, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 4, 5)))
+#endif
+    ;
+
+/* Writes `text` whole to the launcher's own standard output. */
+void say_on_own_output(const char *text);
+
+/* Says a message of the launcher's own, formatted as say() formats it, on its
+   standard output and in launcher.log in the current directory: nobody sees the
+   launcher's own output on the device. */
+void say_without_a_log(char *buffer, size_t size, const char *format, ...)
+#ifdef __GNUC__
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
+
+/* Makes the program's log at `log_path`, for the program that launcher.conf
+   names `name`, and gives the launcher's own descriptor of it, or says why it
+   cannot be made where someone will find it and gives -1; the program is
+   started all the same. */
+int make_log(const char *name, const char *log_path);
+
+#endif
