@@ -240,10 +240,12 @@ void missing_program_hint(const char *name, const char *next_word, char *hint)
    from "/" needs it. */
 static void missing_name_hint(const char *name, char *hint)
 {
-    char again[NAME_SIZE], word[NAME_SIZE];
+    char word[NAME_SIZE];
     word[0] = '\0';
-    if (name[0] != '/')
+    if (name[0] != '/') {
+        char again[NAME_SIZE];
         (void)read_program_name(again, word);
+    }
     missing_program_hint(name, word, hint);
 }
 
