@@ -3,6 +3,7 @@
 // compares them, as tables of cases.
 #include "architecture.h"
 #include "elf_headers.h"
+#include "memory_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,14 +47,6 @@ std::string with_section(const std::string &attributes)
 std::string built_with(const std::string &file_attributes)
 {
     return with_section(elf::attributes(file_attributes));
-}
-
-int file_holding(const std::string &bytes)
-{
-    int file = memfd_create("program", 0);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    return file;
 }
 
 std::vector<elf::Section> other_sections(size_t count)

@@ -2,6 +2,7 @@
 // with Windows line endings that starts anyway, as tables of cases.
 #include "elf_headers.h"
 #include "failure_reason_check.h"
+#include "memory_file.h"
 #include "start_failure.h"
 #include "test_directories.h"
 
@@ -36,16 +37,6 @@ std::string program_for(const char *name)
 std::string cut_short(size_t size)
 {
     return "(the file is cut short: " + std::to_string(size) + " bytes; copy it again)";
-}
-
-// A file open for reading that holds `bytes`.
-int file_holding(const std::string &bytes)
-{
-    int file = memfd_create("program", 0);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    EXPECT_EQ(lseek(file, 0, SEEK_SET), 0);
-    return file;
 }
 
 std::string exec_format_hint_of(int file)

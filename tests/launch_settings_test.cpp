@@ -1,5 +1,6 @@
 // The program name, the log path and the program path, as tables of cases.
 #include "launch_settings.h"
+#include "memory_file.h"
 #include "test_directories.h"
 
 #include <fcntl.h>
@@ -85,10 +86,7 @@ class ReadName : public testing::TestWithParam<NameCase> {};
 TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
 {
     const NameCase &c = GetParam();
-    int conf = memfd_create("launcher.conf", 0);
-    ASSERT_GE(conf, 0);
-    ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
-    ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+    int conf = file_holding(c.conf);
     char name[NAME_SIZE + 1];
     std::fill(name, name + sizeof name, '#');
     EXPECT_EQ(read_name_from(conf, name), c.status) << c.what;
@@ -118,10 +116,7 @@ TEST(ReadNameFrom, ReadToTheWordsEndLeavesTheNextWord)
         {"my " + long_name + "x", "my", 3, NAME_TOO_LONG, ""},
     };
     for (const auto &c : cases) {
-        int conf = memfd_create("launcher.conf", 0);
-        ASSERT_GE(conf, 0);
-        ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
-        ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+        int conf = file_holding(c.conf);
         char name[NAME_SIZE], next[NAME_SIZE];
         EXPECT_EQ(read_name_from(conf, name, true), NAME_READ) << c.conf;
         EXPECT_EQ(std::string(name), c.name) << c.conf;
@@ -152,10 +147,7 @@ TEST(ReadProgramNameFrom, GivesTheNameAndTheNextWordOrNone)
         {long_name + "x next", NAME_TOO_LONG, "", ""},
     };
     for (const auto &c : cases) {
-        int conf = memfd_create("launcher.conf", 0);
-        ASSERT_GE(conf, 0);
-        ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
-        ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+        int conf = file_holding(c.conf);
         char name[NAME_SIZE], next[NAME_SIZE];
         std::memset(next, '#', sizeof next);
         EXPECT_EQ(read_program_name_from(conf, name, next), c.status) << c.conf;

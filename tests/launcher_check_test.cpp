@@ -7,6 +7,7 @@
 #include "elf_headers.h"
 #include "fat_names.h"
 #include "launcher_run.h"
+#include "memory_file.h"
 #include "options.h"
 #include "report.h"
 #include "target.h"
@@ -43,14 +44,6 @@ const std::string armv4t = text("\x05"
                                 "4T\0\x06\x02");
 const std::string armv5te = text("\x05"
                                  "5TE\0\x06\x04");
-
-int file_holding(const std::string &bytes)
-{
-    int file = memfd_create("elf", 0);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    return file;
-}
 
 // An ARM program of the old ABI built for ARMv4T, as the device's SDK builds one.
 elf::Linked old_abi_program(std::vector<std::string> needed = {},

@@ -6,6 +6,7 @@
 // refuses, and only those.
 #include "elf_dynamic.h"
 #include "fat_names.h"
+#include "plain_reading.h"
 #include "program_check.h"
 #include "report.h"
 #include "target.h"
@@ -25,16 +26,6 @@ namespace {
 
 const uint64_t offset_limit = 0x7fffffff;
 
-std::optional<uint64_t> field_at(const std::string &data, uint64_t at, size_t size, bool big)
-{
-    if (at > data.size() || data.size() - at < size)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = (value << 8) | uint8_t(data[at + (big ? i : size - 1 - i)]);
-    return value;
-}
-
 struct expected_needed {
     dynamic_status status;
     std::vector<std::string> names;
@@ -52,11 +43,7 @@ struct segment {
 // each name of 1 to 255 bytes before its zero.
 expected_needed expected_libraries(const std::string &data)
 {
-    if (data.size() < 52 ||
-        data.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+    if (!has_elf32_header(data))
         return {DYNAMIC_NO_HEADERS, {}};
     bool big = data[5] == 2;
     uint64_t headers = *field_at(data, 28, 4, big), entry_size = *field_at(data, 42, 2, big),
@@ -160,14 +147,6 @@ std::string expected_refusal(const std::string &name)
     for (size_t i = 0; i < refused.size(); ++i)
         text += (i == 0 ? "" : i + 1 == refused.size() ? " and " : ", ") + refused[i];
     return text;
-}
-
-void check(bool holds, const char *rule)
-{
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        std::abort();
-    }
 }
 
 void check_lines(const report &found)

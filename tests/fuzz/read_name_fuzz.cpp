@@ -11,6 +11,7 @@
 #include "architecture.h"
 #include "file_reads.h"
 #include "launch_settings.h"
+#include "plain_reading.h"
 #include "start_failure.h"
 
 #include <errno.h>
@@ -63,17 +64,6 @@ name_status expected_name(const uint8_t *data, size_t size, std::string &name)
         ++end;
     name.assign(reinterpret_cast<const char *>(data) + at, end - at);
     return NAME_READ;
-}
-
-// An unsigned field of `size` bytes at `at`, if the data holds it.
-std::optional<uint64_t> field_at(const std::string &data, uint64_t at, size_t size, bool big)
-{
-    if (at > data.size() || data.size() - at < size)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = (value << 8) | uint8_t(data[at + (big ? i : size - 1 - i)]);
-    return value;
 }
 
 // The interpreter rules, written out plainly: the first PT_INTERP of an ELF
@@ -379,11 +369,7 @@ int expected_attributes_architecture(const std::string &s, bool big)
 int expected_program_architecture(const std::string &data)
 {
     const uint64_t limit = 0x7fffffff;
-    if (data.size() < 52 ||
-        data.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+    if (!has_elf32_header(data))
         return NO_ARCHITECTURE;
     bool big = data[5] == 2;
     uint64_t headers = *field_at(data, 32, 4, big), count = *field_at(data, 48, 2, big);
@@ -470,11 +456,7 @@ bool expected_old_abi_only(const std::string &release)
 // byte is the EABI version, 0 for the old ABI.
 arm_abi expected_abi(const std::string &data)
 {
-    if (data.size() < 52 ||
-        data.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+    if (!has_elf32_header(data))
         return ABI_UNKNOWN;
     bool big = data[5] == 2;
     if (*field_at(data, 18, 2, big) != 40)
@@ -491,14 +473,6 @@ std::string expected_fact(int processor, int program)
         return "";
     return "it is built for ARM" + architecture_names[program] + ", and this processor is ARM" +
            architecture_names[processor];
-}
-
-void check(bool holds, const char *rule)
-{
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        std::abort();
-    }
 }
 
 } // namespace
