@@ -31,7 +31,6 @@ enum {
     SCRIPT_START_SIZE = FIRST_LINE_SIZE
 };
 
-const char script_mark[] = "#!";
 const char carriage_return = '\r';
 const char windows_line_ends[] = "Save it with Unix line endings (for example with dos2unix).";
 
@@ -317,19 +316,33 @@ void check_script(int file, const std::string &subject, const std::string &devic
             ", which the device must have; without it the log says \"" + reason + "\"");
 }
 
+/* The file's first bytes, as many as a byte-order mark and "#!" take. */
+struct file_start {
+    unsigned char bytes[BYTE_ORDER_MARK_LENGTH + 2];
+    size_t length;
+};
+
+file_start read_start(int file)
+{
+    file_start start = {{}, 0};
+    rewind(file);
+    if (!read_up_to(file, start.bytes, sizeof start.bytes, start.length))
+        start.length = 0;
+    return start;
+}
+
 bool starts_as_script(int file)
 {
-    unsigned char start[sizeof script_mark - 1];
-    return read_at(file, 0, start, sizeof start) &&
-           std::memcmp(start, script_mark, sizeof start) == 0;
+    file_start start = read_start(file);
+    return is_script(start.bytes, start.length);
 }
 
 bool starts_with_marked_script(int file)
 {
-    const std::string marked = std::string(byte_order_mark) + script_mark;
-    std::string start(marked.size(), '\0');
-    return read_at(file, 0, reinterpret_cast<unsigned char *>(start.data()), start.size()) &&
-           start == marked;
+    file_start start = read_start(file);
+    size_t mark = BYTE_ORDER_MARK_LENGTH;
+    return starts_with(start.bytes, start.length, byte_order_mark) &&
+           is_script(start.bytes + mark, start.length - mark);
 }
 
 bool starts_as_elf(int file)
