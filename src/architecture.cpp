@@ -71,11 +71,17 @@ static const char architecture_words[] = "\0"
                                          "v9-A\0";
 enum { ARCHITECTURES = 23 };
 
-/* The name of the architecture `number`, from 0 to ARCHITECTURES - 1. */
-static const char *architecture_name(int number)
+static bool is_named(int architecture)
 {
+    return architecture > 0 && architecture < ARCHITECTURES;
+}
+
+const char *architecture_name(int architecture)
+{
+    if (!is_named(architecture))
+        return NULL;
     const char *name = architecture_words;
-    for (; number > 0; --number)
+    for (; architecture > 0; --architecture)
         name += strlen(name) + 1;
     return name;
 }
@@ -88,7 +94,7 @@ static const char machine_prefix[] = "arm";
 /* The kernel names an A-profile architecture without its profile: "armv8l". */
 static const char application_profile[] = "-A";
 static const char fact_format[] = "it is built for ARM%s, and this processor is ARM%s";
-static const char abi_fact[] = "it is an EABI program, and this kernel takes only the old ABI";
+const char eabi_fact[] = "it is an EABI program, and this kernel takes only the old ABI";
 /* What "armv4l" names: see processor_architecture. */
 static const char v4_or_v4t[] = "v4 or ARMv4T";
 
@@ -297,9 +303,22 @@ int program_architecture(int program)
     return NO_ARCHITECTURE;
 }
 
-static bool is_named(int architecture)
+/* The fact for a program built for `built_for` on a processor of the
+   architecture `processor`, which it names `processor_name`. */
+static bool write_architecture_fact(int built_for, int processor, const char *processor_name,
+                                    char *fact)
 {
-    return architecture > 0 && architecture < ARCHITECTURES;
+    fact[0] = '\0';
+    if (!is_named(processor) || !is_named(built_for) || built_for <= processor)
+        return false;
+    /* The names are all short enough for the longest fact to fit. */
+    (void)snprintf(fact, FACT_SIZE, fact_format, architecture_name(built_for), processor_name);
+    return true;
+}
+
+bool architecture_fact_for(int built_for, int processor, char *fact)
+{
+    return write_architecture_fact(built_for, processor, architecture_name(processor), fact);
 }
 
 bool architecture_fact(const char *machine, const char *release, int program, char *fact)
@@ -307,21 +326,14 @@ bool architecture_fact(const char *machine, const char *release, int program, ch
     fact[0] = '\0';
     /* A program that cannot make a system call there needs no other fact. */
     if (takes_only_old_abi(release) && program_abi(program) == ABI_EABI) {
-        memcpy(fact, abi_fact, sizeof abi_fact);
+        memcpy(fact, eabi_fact, sizeof eabi_fact);
         return true;
     }
     int processor = processor_architecture(machine);
-    const char *processor_name = architecture_name(processor > 0 ? processor : 0);
-    if (processor == ARCHITECTURE_V4) {
-        processor = ARCHITECTURE_V4T;
-        processor_name = v4_or_v4t;
-    }
     int built_for = program_architecture(program);
-    if (!is_named(processor) || !is_named(built_for) || built_for <= processor)
-        return false;
-    /* The names are all short enough for the longest fact to fit. */
-    (void)snprintf(fact, FACT_SIZE, fact_format, architecture_name(built_for), processor_name);
-    return true;
+    if (processor == ARCHITECTURE_V4)
+        return write_architecture_fact(built_for, ARCHITECTURE_V4T, v4_or_v4t, fact);
+    return architecture_fact_for(built_for, processor, fact);
 }
 
 bool illegal_instruction_fact(const char *program_path, char *fact)

@@ -44,6 +44,19 @@ arm_abi program_abi(int program);
    without one, or whose headers or attributes are malformed or cut short. */
 int program_architecture(int program);
 
+/* The ARM ABI's name of the architecture `architecture`, as Tag_CPU_arch
+   numbers it ("v5TE" for 4); NULL for a number without a name. */
+const char *architecture_name(int architecture);
+
+/* The fact for an EABI program on a kernel that takes only the old ABI. */
+extern const char eabi_fact[];
+
+/* Writes into `fact`, of FACT_SIZE bytes, "it is built for ARMv5TE, and this
+   processor is ARMv4T" when the architecture `built_for` is newer than the
+   processor's, `processor`, both of them named; false and an empty text
+   otherwise. */
+bool architecture_fact_for(int built_for, int processor, char *fact);
+
 /* Writes into `fact`, of FACT_SIZE bytes, what the program file open at
    `program` meets on a kernel of the release `release` and the machine name
    `machine`, each where it is known: "it is an EABI program, and this kernel

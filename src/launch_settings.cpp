@@ -12,6 +12,10 @@ static const char log_suffix[] = "_launcher.log";
 
 const char absolute_name_hint[] =
     "(the name in launcher.conf is a file of this directory, not a path)";
+const char path_too_long_format[] = "%s: %s/%s is %u bytes%s";
+const char path_too_long[] = "Program path is longer than 99 bytes";
+const char shorter_path[] = "; move the game to a shorter path\n";
+const char failed_start_format[] = "Could not start %s: %s\n";
 
 enum { CHUNK_SIZE = 512 };
 
@@ -91,11 +95,17 @@ name_status read_program_name(char *name, char *next_word)
     int conf = open_regular_file(settings_file);
     if (conf < 0)
         return NAME_UNREADABLE;
+    name_status status = read_program_name_from(conf, name, next_word);
+    close_quietly(conf);
+    return status;
+}
+
+name_status read_program_name_from(int conf, char *name, char *next_word)
+{
     name_status status = read_name_from(conf, name, next_word != NULL);
     if (next_word != NULL &&
         (status != NAME_READ || read_name_from(conf, next_word, true) != NAME_READ))
         next_word[0] = '\0';
-    close_quietly(conf);
     return status;
 }
 

@@ -25,10 +25,25 @@ enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 /* The line that says why no program name was read, with its newline. */
 const char *name_failure_line(name_status status);
 
+/* The line for a program path too long to form: path_too_long, the directory,
+   the name and the path's length in bytes, then shorter_path, in this order.
+   Where the directory cannot be read, the line is path_too_long and
+   shorter_path alone. */
+extern const char path_too_long_format[];
+extern const char path_too_long[];
+extern const char shorter_path[];
+
+/* The line for a program that could not be started, with its path and the
+   reason. */
+extern const char failed_start_format[];
+
 /* Reads the first word of "launcher.conf", a regular file, into `name`, of
    NAME_SIZE bytes; and where `next_word` is given, of NAME_SIZE bytes too, the
    word after it, read the same way, or an empty text for none. */
 name_status read_program_name(char *name, char *next_word = NULL);
+
+/* The same from the open descriptor `conf`. */
+name_status read_program_name_from(int conf, char *name, char *next_word = NULL);
 
 /* The same from an open descriptor. A byte-order mark at the very start is
    skipped. A word that is cut by a read error, holds a zero byte or is too long

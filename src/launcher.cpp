@@ -58,8 +58,6 @@ static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 static const char this_launcher[] = "it is this launcher itself";
 static const char under_itself[] = "Launcher started under itself: nothing is started\n";
-static const char too_long[] = "Program path is longer than 99 bytes";
-static const char shorter_path[] = "; move the game to a shorter path\n";
 
 /* Stands both standard streams on the log's one open file, so that the
    program's two streams share one offset. Without a log they stay as they
@@ -82,10 +80,10 @@ static void say_path_failure(const destination &to, const char *name, path_statu
     if (status == PATH_NO_DIRECTORY)
         say(to, line, sizeof line, "Could not read the current directory: %s\n", strerror(error));
     else if (getcwd(directory, sizeof directory) != NULL)
-        say(to, line, sizeof line, "%s: %s/%s is %u bytes%s", too_long, directory, name,
+        say(to, line, sizeof line, path_too_long_format, path_too_long, directory, name,
             static_cast<unsigned>(strlen(directory) + 1 + strlen(name)), shorter_path);
     else
-        say(to, line, sizeof line, "%s%s", too_long, shorter_path);
+        say(to, line, sizeof line, "%s%s", path_too_long, shorter_path);
 }
 
 /* Forms the program path, or says in `to` why it cannot be formed. */
@@ -109,7 +107,7 @@ static void say_failed_start(const destination &to, const char *program_path, co
 {
     write_line(to, failed_start, sizeof failed_start - 1);
     static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    say(to, line, sizeof line, "Could not start %s: %s\n", program_path, reason);
+    say(to, line, sizeof line, failed_start_format, program_path, reason);
 }
 
 /* A script whose "#!" line ends in a carriage return may still start, and then
@@ -216,10 +214,9 @@ static void say_end_line(int log, const char *name, int status)
     if (!WIFSIGNALED(status))
         say(to, line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
     else if (ended_by_illegal_instruction(status) && illegal_instruction_cause(name, fact))
-        say(to, line, sizeof line, "Program ended by signal %d (%s); %s\n", number,
-            strsignal(number), fact);
+        say(to, line, sizeof line, signal_fact_end_format, number, strsignal(number), fact);
     else
-        say(to, line, sizeof line, "Program ended by signal %d (%s)\n", number, strsignal(number));
+        say(to, line, sizeof line, signal_end_format, number, strsignal(number));
 }
 
 /* The parent's side: returns only when the device menu could not be started. */

@@ -16,6 +16,9 @@ static const char launcher_log[] = "launcher.log";
 
 static const char hex_digits[] = "0123456789abcdef";
 
+const char signal_end_format[] = "Program ended by signal %d (%s)\n";
+const char signal_fact_end_format[] = "Program ended by signal %d (%s); %s\n";
+
 /* The letter of the escapes that C writes as a backslash and a letter. */
 static char escape_letter(unsigned char byte)
 {

@@ -20,6 +20,12 @@ enum {
    Gives the length written, before its zero. */
 size_t show_bytes(const char *bytes, size_t length, char *shown);
 
+/* The end line of a program ended by a signal, with its number and the
+   system's name of it; and the same with a fact after them, that of
+   architecture_fact. */
+extern const char signal_end_format[];
+extern const char signal_fact_end_format[];
+
 /* Where a line goes: the log, or the launcher's own standard output when the
    log could not be made. */
 struct destination {

@@ -67,7 +67,7 @@ enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
 
 static const char carriage_return = '\r';
 
-static const char machine_hint[] = "(it is a program for %s%s)";
+static const char machine_hint[] = "(it is a program for %s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
 static const char kind_hint[] = "(it is a %s program)";
@@ -94,9 +94,7 @@ static void copy_hint(const char *text, char *hint)
     (void)snprintf(hint, HINT_SIZE, "%s", text);
 }
 
-/* The size of the ELF file open at `program`, whose first bytes `start`
-   holds, when its headers lie past its end; 0 when they do not. */
-static unsigned long cut_short_size(int program, const unsigned char *start)
+unsigned long cut_short_size(int program, const unsigned char *start)
 {
     struct stat file;
     if (fstat(program, &file) != 0 || static_cast<unsigned long>(file.st_size) > OFFSET_LIMIT)
@@ -108,10 +106,24 @@ static unsigned long cut_short_size(int program, const unsigned char *start)
     return end > size ? size : 0;
 }
 
+void name_machine(unsigned long machine, bool wide, char *name)
+{
+    const char *named = other_machine;
+    const char *width = "";
+    for (int i = 0; i < MACHINE_NAMES; ++i) {
+        if (machine_names[i].machine != machine)
+            continue;
+        named = machine_names[i].name;
+        width = machine_names[i].classes_share_it && wide ? wide_class : "";
+        break;
+    }
+    (void)snprintf(name, MACHINE_NAME_SIZE, "%s%s", width, named);
+}
+
 /* An ELF file cut short is named so, by its size: copied again, it may well
-   run. Another machine's is named by what it is for; one of this launcher's
-   machine, by its class or byte order where that is not this launcher's. */
-static void elf_hint(int program, const unsigned char *start, char *hint)
+   run. Another machine's is named by what it is for; one of the launcher's
+   machine, by its class or byte order where that is not the launcher's. */
+static void elf_hint(int program, const unsigned char *start, const elf_kind &own, char *hint)
 {
     bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
@@ -119,27 +131,26 @@ static void elf_hint(int program, const unsigned char *start, char *hint)
     unsigned long cut_at = cut_short_size(program, start);
     if (cut_at > 0) {
         (void)snprintf(hint, HINT_SIZE, cut_short_hint, static_cast<unsigned>(cut_at));
-    } else if (OWN_MACHINE == MACHINE_UNKNOWN) {
+    } else if (own.machine == MACHINE_UNKNOWN) {
         return;
-    } else if (machine != OWN_MACHINE) {
-        const char *name = other_machine;
-        const char *width = "";
-        for (int i = 0; i < MACHINE_NAMES; ++i) {
-            if (machine_names[i].machine != machine)
-                continue;
-            name = machine_names[i].name;
-            width = machine_names[i].classes_share_it && wide ? wide_class : "";
-            break;
-        }
-        (void)snprintf(hint, HINT_SIZE, machine_hint, width, name);
-    } else if (start[ELF_CLASS_AT] != OWN_CLASS) {
+    } else if (machine != own.machine) {
+        char name[MACHINE_NAME_SIZE];
+        name_machine(machine, wide, name);
+        (void)snprintf(hint, HINT_SIZE, machine_hint, name);
+    } else if (start[ELF_CLASS_AT] != own.elf_class) {
         (void)snprintf(hint, HINT_SIZE, kind_hint, wide ? "64-bit" : "32-bit");
-    } else if (start[ELF_DATA_AT] != OWN_DATA) {
+    } else if (start[ELF_DATA_AT] != own.data) {
         (void)snprintf(hint, HINT_SIZE, kind_hint, big ? "big-endian" : "little-endian");
     }
 }
 
 void exec_format_hint(int program, char *hint)
+{
+    static const elf_kind own = {OWN_MACHINE, OWN_CLASS, OWN_DATA};
+    exec_format_hint_for(program, own, hint);
+}
+
+void exec_format_hint_for(int program, const elf_kind &own, char *hint)
 {
     unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
@@ -150,7 +161,7 @@ void exec_format_hint(int program, char *hint)
        one cut before its machine tells nothing. */
     if (length > 0 && has_elf_magic(start, length)) {
         if (length >= ELF_MACHINE_END && is_elf_ident(start, length))
-            elf_hint(program, start, hint);
+            elf_hint(program, start, own, hint);
         return;
     }
     size_t mark = BYTE_ORDER_MARK_LENGTH;
@@ -210,19 +221,32 @@ static bool is_missing(const char *path)
     return stat(path, &file) != 0 && errno == ENOENT;
 }
 
-/* What the packager may have meant by the name `name` of a missing program:
-   a path from "/", or a name with a blank, whose next word is quoted, its
-   first WORD_QUOTED bytes at most. */
-static void missing_program_hint(const char *name, char *hint)
+void missing_program_hint(const char *name, const char *next_word, char *hint)
 {
-    char again[NAME_SIZE], word[NAME_SIZE], shown[SHOWN_BYTE_SIZE * WORD_QUOTED + 1];
+    hint[0] = '\0';
     if (name[0] == '/') {
         copy_hint(absolute_name_hint, hint);
-    } else if (read_program_name(again, word) == NAME_READ && word[0] != '\0') {
-        word[WORD_QUOTED] = '\0';
-        show_bytes(word, strlen(word), shown);
+    } else if (next_word[0] != '\0') {
+        char shown[SHOWN_BYTE_SIZE * WORD_QUOTED + 1];
+        size_t length = strlen(next_word);
+        size_t quoted = WORD_QUOTED;
+        show_bytes(next_word, length < quoted ? length : quoted, shown);
         (void)snprintf(hint, HINT_SIZE, next_word_hint, shown);
     }
+}
+
+/* The same for the name `name` that launcher.conf in the current directory
+   gives, read again there for the word after it; only a name that is no path
+   from "/" needs it. */
+static void missing_name_hint(const char *name, char *hint)
+{
+    char word[NAME_SIZE];
+    word[0] = '\0';
+    if (name[0] != '/') {
+        char again[NAME_SIZE];
+        (void)read_program_name(again, word);
+    }
+    missing_program_hint(name, word, hint);
 }
 
 /* The fact behind the system's text, where the file, its mode or
@@ -239,7 +263,7 @@ static void system_error_hint(const char *program_path, int error, const char *n
         exec_format_hint(program, hint);
         close_quietly(program);
     } else if (error == ENOENT && name != NULL && is_missing(program_path)) {
-        missing_program_hint(name, hint);
+        missing_name_hint(name, hint);
     }
 }
 
@@ -265,12 +289,17 @@ void failure_reason(const char *program_path, int error, char *reason, const cha
         (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
         return;
     }
+    missing_interpreter_reason(kind, interpreter, reason);
+}
+
+void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason)
+{
     char shown[SHOWN_BYTE_SIZE * INTERPRETER_SIZE];
     size_t length = strlen(interpreter);
     show_bytes(interpreter, length, shown);
     /* "#!/bin/sh" saved with Windows line endings asks for "/bin/sh\r". */
     bool windows_line_end =
-        kind == SCRIPT_INTERPRETER && interpreter[length - 1] == carriage_return;
+        kind == SCRIPT_INTERPRETER && length > 0 && interpreter[length - 1] == carriage_return;
     (void)snprintf(reason, REASON_SIZE, "its %s %s is missing%s",
                    kind == ELF_LOADER ? "loader" : "interpreter", shown,
                    windows_line_end ? windows_line_ends : "");
@@ -321,10 +350,17 @@ size_t windows_line_end_warning(const char *program_path, char *warning)
     int program = open_regular_file(program_path);
     if (program < 0)
         return 0;
+    size_t length = windows_line_end_warning_of(program, program_path, warning);
+    close_quietly(program);
+    return length;
+}
+
+size_t windows_line_end_warning_of(int program, const char *program_path, char *warning)
+{
+    warning[0] = '\0';
     unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
     bool read = read_up_to(program, start, sizeof start, length);
-    close_quietly(program);
     const char *line = reinterpret_cast<const char *>(start);
     size_t line_length = read && is_script(start, length) ? first_line_length(line, length) : 0;
     if (line_length == 0 || line[line_length - 1] != carriage_return ||

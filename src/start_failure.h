@@ -27,7 +27,16 @@ enum {
     /* The longest warning line: the path, the first line shown, the words
        around them, the newline and the zero. */
     WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
-    GROUPS_LIMIT = 64 /* the supplementary groups of the launcher's user looked at */
+    GROUPS_LIMIT = 64,     /* the supplementary groups of the launcher's user looked at */
+    MACHINE_NAME_SIZE = 32 /* the longest machine's name in a hint, with its zero */
+};
+
+/* The machine, class and byte order of the ELF files that a launcher is built
+   to start, in ELF's numbers. */
+struct elf_kind {
+    unsigned long machine;
+    int elf_class;
+    int data;
 };
 
 /* The user the system checks the program file's mode for. */
@@ -48,6 +57,20 @@ struct launcher_user {
    file tells nothing or cannot be read. */
 void exec_format_hint(int program, char *hint);
 
+/* The same hint for a launcher built for the ELF files of `own`, whatever this
+   one is built for. */
+void exec_format_hint_for(int program, const elf_kind &own, char *hint);
+
+/* Writes into `name`, of MACHINE_NAME_SIZE bytes, what the hints call the
+   machine of an ELF file of `machine`, 64-bit when `wide`: "x86-64", "32-bit
+   ARM", "64-bit MIPS", or "another processor" for one without a name here. */
+void name_machine(unsigned long machine, bool wide, char *name);
+
+/* The size of the ELF file open at `program`, whose first bytes `start` hold a
+   whole ident, when its own headers lie past its end (read_elf_loader), as a
+   copy cut short leaves it; 0 when they do not. */
+unsigned long cut_short_size(int program, const unsigned char *start);
+
 /* Whether the bits of `mode` that the system applies to `user` for a file of
    `owner` and `group` hold no execute bit: the owner's bits for its owner, else
    the group's for a member of its group, else the others'; for root, who may
@@ -65,6 +88,21 @@ bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launc
    after the name, read again from launcher.conf in the current directory). */
 void failure_reason(const char *program_path, int error, char *reason, const char *name = NULL);
 
+/* Writes into `reason`, of REASON_SIZE bytes, the reason for a start that
+   failed because `interpreter`, of `kind` and at most INTERPRETER_SIZE - 1
+   bytes, is missing: "its loader PATH is missing" or "its interpreter PATH is
+   missing", the path shown as show_bytes shows it, and a carriage return that
+   ends a script's interpreter told for what it is, the script's Windows line
+   endings. */
+void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason);
+
+/* Writes into `hint`, of HINT_SIZE bytes, what the packager may have meant by
+   the name `name` of a missing program, where launcher.conf holds `next_word`
+   after it (an empty text for none): a path from "/", or a name with a blank,
+   whose next word is quoted, its first WORD_QUOTED bytes at most, shown as
+   show_bytes shows them. Empty for neither. */
+void missing_program_hint(const char *name, const char *next_word, char *hint);
+
 /* Writes into `warning`, of WARNING_SIZE bytes, a line warning that the script
    at `program_path` has Windows line endings, when its "#!" line ends in a
    carriage return within the first 256 bytes and yet its interpreter may start
@@ -73,5 +111,9 @@ void failure_reason(const char *program_path, int error, char *reason, const cha
    show_bytes shows it. Gives the line's length, its newline included, or 0 and
    an empty text for no warning. */
 size_t windows_line_end_warning(const char *program_path, char *warning);
+
+/* The same for the file open at `program`, read from where its offset stands
+   (its start, for a file just opened), the warning naming it `program_path`. */
+size_t windows_line_end_warning_of(int program, const char *program_path, char *warning);
 
 #endif

@@ -3,6 +3,7 @@
 // compares them, as tables of cases.
 #include "architecture.h"
 #include "elf_headers.h"
+#include "memory_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,14 +47,6 @@ std::string with_section(const std::string &attributes)
 std::string built_with(const std::string &file_attributes)
 {
     return with_section(elf::attributes(file_attributes));
-}
-
-int file_holding(const std::string &bytes)
-{
-    int file = memfd_create("program", 0);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    return file;
 }
 
 std::vector<elf::Section> other_sections(size_t count)
@@ -205,6 +198,40 @@ TEST_P(ProgramArchitecture, IsTagCpuArchOrNone)
 
 INSTANTIATE_TEST_SUITE_P(Files, ProgramArchitecture, testing::ValuesIn(program_cases));
 
+TEST(ArchitectureName, IsTheArmAbisNameOrNone)
+{
+    EXPECT_STREQ(architecture_name(1), "v4");
+    EXPECT_STREQ(architecture_name(2), "v4T");
+    EXPECT_STREQ(architecture_name(4), "v5TE");
+    EXPECT_STREQ(architecture_name(22), "v9-A");
+    for (int unnamed : {-1, 0, 23, 127})
+        EXPECT_EQ(architecture_name(unnamed), nullptr) << unnamed;
+}
+
+TEST(ArchitectureFactFor, ComparesTwoNamedArchitectures)
+{
+    const struct {
+        int built_for, processor;
+        std::string fact;
+    } cases[] = {
+        {4, 2, "it is built for ARMv5TE, and this processor is ARMv4T"},
+        {10, 4, "it is built for ARMv7, and this processor is ARMv5TE"},
+        {22, 1, "it is built for ARMv9-A, and this processor is ARMv4"},
+        {2, 2, ""},
+        {2, 4, ""},
+        {23, 2, ""},
+        {4, 0, ""},
+        {NO_ARCHITECTURE, 2, ""},
+    };
+    for (const auto &c : cases) {
+        char fact[FACT_SIZE + 1];
+        std::memset(fact, '#', sizeof fact);
+        EXPECT_EQ(architecture_fact_for(c.built_for, c.processor, fact), !c.fact.empty());
+        EXPECT_EQ(std::string(fact), c.fact) << c.built_for << " on " << c.processor;
+        EXPECT_EQ(fact[FACT_SIZE], '#') << "written past the buffer";
+    }
+}
+
 TEST(ProcessorArchitecture, IsTheArchitectureTheKernelNames)
 {
     const struct {
@@ -283,6 +310,13 @@ TEST(ProgramAbi, IsWhatTheHeadersFlagsSay)
          ABI_UNKNOWN},
         {"cut short within its header", elf::arm_program({.flags = eabi5}).substr(0, 51),
          ABI_UNKNOWN},
+        {"the old ABI, as GCC's apcs-gnu builds it",
+         elf::flagged(built_with(armv4t), elf::old_abi_soft_float), ABI_OLD},
+        {"EABI 5, hard float", elf::flagged(built_with(armv7), elf::eabi5_hard_float), ABI_EABI},
+        {"EABI 5 on a bare header", elf::flagged(elf::header(elf::arm), elf::eabi5_soft_float),
+         ABI_EABI},
+        {"a 64-bit file of ARM's 32-bit machine",
+         elf::flagged(elf::header(elf::arm, true), elf::eabi5_soft_float), ABI_UNKNOWN},
         {"a script", "#!/bin/sh\n" + std::string(60, '\n'), ABI_UNKNOWN},
         {"an empty file", "", ABI_UNKNOWN},
     };

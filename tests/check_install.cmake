@@ -1,6 +1,7 @@
-# The host install: the launcher, as built, in PREFIX/bin, and the card's files,
-# as they stand in the sources, in PREFIX/share/launcher/card; nothing else.
-#   -D BUILD_DIR=DIR -D PREFIX=DIR -D LAUNCHER=FILE -D CARD_FILES=DIR
+# The host install: the launcher and the packager's check, as built, in
+# PREFIX/bin, and the card's files, as they stand in the sources, in
+# PREFIX/share/launcher/card; nothing else.
+#   -D BUILD_DIR=DIR -D PREFIX=DIR -D LAUNCHER=FILE -D CHECK=FILE -D CARD_FILES=DIR
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -10,7 +11,8 @@ endif()
 
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT installed)
-set(expected bin/launcher share/launcher/card/launcher-README.txt share/launcher/card/launcher.conf)
+set(expected bin/launcher bin/launcher-check share/launcher/card/launcher-README.txt
+    share/launcher/card/launcher.conf)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
 endif()
@@ -23,11 +25,14 @@ function(expect_same installed_file source)
   endif()
 endfunction()
 expect_same(bin/launcher "${LAUNCHER}")
+expect_same(bin/launcher-check "${CHECK}")
 expect_same(share/launcher/card/launcher.conf "${CARD_FILES}/launcher.conf")
 expect_same(share/launcher/card/launcher-README.txt "${CARD_FILES}/launcher-README.txt")
 
-execute_process(COMMAND test -x "${PREFIX}/bin/launcher" RESULT_VARIABLE not_executable)
-if(NOT not_executable EQUAL 0)
-  message(FATAL_ERROR "${PREFIX}/bin/launcher is not executable")
-endif()
+foreach(program launcher launcher-check)
+  execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE not_executable)
+  if(NOT not_executable EQUAL 0)
+    message(FATAL_ERROR "${PREFIX}/bin/${program} is not executable")
+  endif()
+endforeach()
 message(STATUS "installed: ${installed}")

@@ -2,6 +2,7 @@
 // with Windows line endings that starts anyway, as tables of cases.
 #include "elf_headers.h"
 #include "failure_reason_check.h"
+#include "memory_file.h"
 #include "start_failure.h"
 #include "test_directories.h"
 
@@ -36,16 +37,6 @@ std::string program_for(const char *name)
 std::string cut_short(size_t size)
 {
     return "(the file is cut short: " + std::to_string(size) + " bytes; copy it again)";
-}
-
-// A file open for reading that holds `bytes`.
-int file_holding(const std::string &bytes)
-{
-    int file = memfd_create("program", 0);
-    EXPECT_GE(file, 0);
-    EXPECT_EQ(write(file, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    EXPECT_EQ(lseek(file, 0, SEEK_SET), 0);
-    return file;
 }
 
 std::string exec_format_hint_of(int file)
@@ -136,6 +127,72 @@ TEST_P(ExecFormatHint, NamesWhatTheFileIsOrNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ExecFormatHint, testing::ValuesIn(exec_format_cases));
+
+// The same files for a launcher built for 32-bit little-endian ARM, as the
+// card's is, whatever this host is.
+const elf_kind card_kind = {elf::arm, 1, 1};
+
+const HintCase card_cases[] = {
+    {"32-bit ARM", elf::header(elf::arm), ""},
+    {"x86-64", elf::header(elf::x86_64, true), program_for("x86-64")},
+    {"x86", elf::header(elf::x86), program_for("x86")},
+    {"64-bit MIPS", elf::header(elf::mips, true, true), program_for("64-bit MIPS")},
+    {"a machine without a name", elf::header(0x1234), program_for("another processor")},
+    {"ARM, 64-bit", elf::header(elf::arm, true), "(it is a 64-bit program)"},
+    {"ARM, big-endian", elf::header(elf::arm, false, true), "(it is a big-endian program)"},
+    {"an ELF header cut before the end of e_machine", elf::header(elf::x86_64).substr(0, 19), ""},
+    {"32-bit ARM cut short", elf::header(elf::arm).substr(0, 40), cut_short(40)},
+    {"x86-64 cut short", elf::header(elf::x86_64, true).substr(0, 20), cut_short(20)},
+    {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\n", mark_hint},
+    {"text", "echo hi\n", no_script_hint},
+    {"a script", "#!/bin/sh\n", ""},
+    {"a bare #!", "#!\n", no_interpreter_hint},
+};
+
+class ExecFormatHintForTheCard : public testing::TestWithParam<HintCase> {};
+
+TEST_P(ExecFormatHintForTheCard, NamesWhatTheFileIsOrNothing)
+{
+    int file = file_holding(GetParam().file);
+    char hint[HINT_SIZE + 1];
+    std::memset(hint, '#', sizeof hint);
+    exec_format_hint_for(file, card_kind, hint);
+    EXPECT_EQ(std::string(hint), GetParam().hint);
+    EXPECT_EQ(hint[HINT_SIZE], '#') << "written past the buffer";
+    close(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExecFormatHintForTheCard, testing::ValuesIn(card_cases));
+
+TEST(ExecFormatHintForAnUnknownMachine, NamesNoElfFile)
+{
+    int file = file_holding(elf::header(elf::x86_64, true));
+    char hint[HINT_SIZE];
+    exec_format_hint_for(file, elf_kind{0, 1, 1}, hint);
+    EXPECT_STREQ(hint, "");
+    close(file);
+}
+
+TEST(NameMachine, IsTheHintsName)
+{
+    const struct {
+        unsigned long machine;
+        bool wide;
+        const char *name;
+    } cases[] = {
+        {elf::arm, false, "32-bit ARM"},     {elf::x86_64, true, "x86-64"},
+        {elf::mips, true, "64-bit MIPS"},    {elf::mips, false, "MIPS"},
+        {elf::riscv, true, "64-bit RISC-V"}, {elf::powerpc64, true, "64-bit PowerPC"},
+        {0x1234, true, "another processor"},
+    };
+    for (const auto &c : cases) {
+        char name[MACHINE_NAME_SIZE + 1];
+        std::memset(name, '#', sizeof name);
+        name_machine(c.machine, c.wide, name);
+        EXPECT_STREQ(name, c.name);
+        EXPECT_EQ(name[MACHINE_NAME_SIZE], '#') << "written past the buffer";
+    }
+}
 
 TEST(ExecFormatHintOfAFileThatCannotBeRead, IsNothing)
 {
@@ -290,6 +347,40 @@ TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
     };
     for (const auto &c : cases)
         EXPECT_EQ(reason(c.path, c.error), std::strerror(c.error)) << c.what;
+}
+
+// What a packager may have meant by the name of a missing program, as
+// launcher-check says it with the word it read after the name.
+TEST(MissingProgramHint, IsTheAbsoluteNameOrTheNextWordQuoted)
+{
+    const std::string absolute =
+        "(the name in launcher.conf is a file of this directory, not a path)";
+    auto next = [](const std::string &word) {
+        return "(launcher.conf's first word is the name; the next, \"" + word + "\", is not read)";
+    };
+    const struct {
+        std::string name, next_word, hint;
+    } cases[] = {
+        {"/mnt/sd/game/game", "", absolute},
+        {"/game", "other", absolute},
+        {"my", "game", next("game")},
+        {"my", std::string(40, 'x'), next(std::string(32, 'x'))},
+        {"my", "\x1b[2J\x7f", next("\\x1b[2J\\x7f")},
+        {"my", std::string(32, '\x01'), next([] {
+             std::string shown;
+             for (int i = 0; i < 32; ++i)
+                 shown += "\\x01";
+             return shown;
+         }())},
+        {"game", "", ""},
+    };
+    for (const auto &c : cases) {
+        char hint[HINT_SIZE + 1];
+        std::memset(hint, '#', sizeof hint);
+        missing_program_hint(c.name.c_str(), c.next_word.c_str(), hint);
+        EXPECT_EQ(std::string(hint), c.hint) << c.name << " " << c.next_word;
+        EXPECT_EQ(hint[HINT_SIZE], '#') << "written past the buffer";
+    }
 }
 
 struct WarningCase {

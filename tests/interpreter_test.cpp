@@ -242,6 +242,35 @@ TEST_F(FailureReason, NamesTheMissingInterpreterOfAFileThatExists)
                   "\\r is missing (the script has Windows line endings)");
 }
 
+// The reason for a missing interpreter alone, as launcher-check says it of a
+// program it reads: the same words as failure_reason's.
+TEST(MissingInterpreterReason, NamesTheInterpreterAndACarriageReturnAtItsEnd)
+{
+    const struct {
+        interpreter_kind kind;
+        std::string interpreter, reason;
+    } cases[] = {
+        {ELF_LOADER, "/lib/ld-linux.so.3", "its loader /lib/ld-linux.so.3 is missing"},
+        {SCRIPT_INTERPRETER, "/bin/bash", "its interpreter /bin/bash is missing"},
+        {SCRIPT_INTERPRETER, "/bin/sh\r",
+         "its interpreter /bin/sh\\r is missing (the script has Windows line endings)"},
+        {SCRIPT_INTERPRETER, "/bin/\rsh", "its interpreter /bin/\\rsh is missing"},
+        {ELF_LOADER, "/lib/ld\r", "its loader /lib/ld\\r is missing"},
+        {SCRIPT_INTERPRETER, "/no/\x1b[2Jsh\n", "its interpreter /no/\\x1b[2Jsh\\n is missing"},
+        {SCRIPT_INTERPRETER, "/" + std::string(253, 'w') + "\r",
+         "its interpreter /" + std::string(253, 'w') +
+             "\\r is missing (the script has Windows line endings)"},
+        {SCRIPT_INTERPRETER, "", "its interpreter  is missing"},
+    };
+    for (const auto &c : cases) {
+        char reason[REASON_SIZE + 1];
+        reason[REASON_SIZE] = '#';
+        missing_interpreter_reason(c.kind, c.interpreter.c_str(), reason);
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_EQ(reason[REASON_SIZE], '#') << "written past the buffer";
+    }
+}
+
 // The interpreter's bytes come from the file: each control byte is shown
 // escaped, so that no forged line and no escape sequence reaches the log.
 TEST_F(FailureReason, ShowsTheInterpretersControlBytesEscaped)

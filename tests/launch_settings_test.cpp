@@ -1,5 +1,6 @@
 // The program name, the log path and the program path, as tables of cases.
 #include "launch_settings.h"
+#include "memory_file.h"
 #include "test_directories.h"
 
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -84,10 +86,7 @@ class ReadName : public testing::TestWithParam<NameCase> {};
 TEST_P(ReadName, TakesTheFirstWordWholeOrRefusesIt)
 {
     const NameCase &c = GetParam();
-    int conf = memfd_create("launcher.conf", 0);
-    ASSERT_GE(conf, 0);
-    ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
-    ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+    int conf = file_holding(c.conf);
     char name[NAME_SIZE + 1];
     std::fill(name, name + sizeof name, '#');
     EXPECT_EQ(read_name_from(conf, name), c.status) << c.what;
@@ -117,10 +116,7 @@ TEST(ReadNameFrom, ReadToTheWordsEndLeavesTheNextWord)
         {"my " + long_name + "x", "my", 3, NAME_TOO_LONG, ""},
     };
     for (const auto &c : cases) {
-        int conf = memfd_create("launcher.conf", 0);
-        ASSERT_GE(conf, 0);
-        ASSERT_EQ(write(conf, c.conf.data(), c.conf.size()), ssize_t(c.conf.size()));
-        ASSERT_EQ(lseek(conf, 0, SEEK_SET), 0);
+        int conf = file_holding(c.conf);
         char name[NAME_SIZE], next[NAME_SIZE];
         EXPECT_EQ(read_name_from(conf, name, true), NAME_READ) << c.conf;
         EXPECT_EQ(std::string(name), c.name) << c.conf;
@@ -128,6 +124,36 @@ TEST(ReadNameFrom, ReadToTheWordsEndLeavesTheNextWord)
         EXPECT_EQ(read_name_from(conf, next, true), c.next) << c.conf;
         if (c.next == NAME_READ)
             EXPECT_EQ(std::string(next), c.next_word) << c.conf;
+        close(conf);
+    }
+}
+
+// The name and the word after it from an open launcher.conf, as
+// launcher-check reads them: no next word where the name is refused or none
+// follows, or where the next one is refused itself.
+TEST(ReadProgramNameFrom, GivesTheNameAndTheNextWordOrNone)
+{
+    const struct {
+        std::string conf;
+        name_status status;
+        std::string name, next_word;
+    } cases[] = {
+        {"my game\n", NAME_READ, "my", "game"},
+        {"\xEF\xBB\xBFmy  big game", NAME_READ, "my", "big"},
+        {"game\n", NAME_READ, "game", ""},
+        {"my " + long_name + "x", NAME_READ, "my", ""},
+        {"my " + std::string("ga\0me", 5), NAME_READ, "my", ""},
+        {"\n\n", NAME_MISSING, "", ""},
+        {long_name + "x next", NAME_TOO_LONG, "", ""},
+    };
+    for (const auto &c : cases) {
+        int conf = file_holding(c.conf);
+        char name[NAME_SIZE], next[NAME_SIZE];
+        std::memset(next, '#', sizeof next);
+        EXPECT_EQ(read_program_name_from(conf, name, next), c.status) << c.conf;
+        if (c.status == NAME_READ)
+            EXPECT_EQ(std::string(name), c.name) << c.conf;
+        EXPECT_EQ(std::string(next, strnlen(next, sizeof next)), c.next_word) << c.conf;
         close(conf);
     }
 }

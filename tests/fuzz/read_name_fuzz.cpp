@@ -2,15 +2,16 @@
 // whole, or be refused for the right reason, and the paths made from it must be
 // exact. As a program file: the interpreter read must be the one that a plain
 // reading of the ELF or "#!" rules finds, or none, and so must the hint after
-// an exec format error, the warning for Windows line endings, the architecture
-// in the ARM build attributes and the ABI in the ELF header's flags. As a
-// machine name: the processor's architecture must be the one the kernel's
-// naming gives; as a kernel's release, whether it takes only the old ABI. As an
-// environment: the program's must be the received one less its library paths,
-// plus one.
+// an exec format error (for this launcher and for the card's), the warning for
+// Windows line endings, the architecture in the ARM build attributes and the
+// ABI in the ELF header's flags. As a machine name: the processor's
+// architecture must be the one the kernel's naming gives; as a kernel's
+// release, whether it takes only the old ABI. As an environment: the program's
+// must be the received one less its library paths, plus one.
 #include "architecture.h"
 #include "file_reads.h"
 #include "launch_settings.h"
+#include "plain_reading.h"
 #include "start_failure.h"
 
 #include <errno.h>
@@ -63,17 +64,6 @@ name_status expected_name(const uint8_t *data, size_t size, std::string &name)
         ++end;
     name.assign(reinterpret_cast<const char *>(data) + at, end - at);
     return NAME_READ;
-}
-
-// An unsigned field of `size` bytes at `at`, if the data holds it.
-std::optional<uint64_t> field_at(const std::string &data, uint64_t at, size_t size, bool big)
-{
-    if (at > data.size() || data.size() - at < size)
-        return std::nullopt;
-    uint64_t value = 0;
-    for (size_t i = 0; i < size; ++i)
-        value = (value << 8) | uint8_t(data[at + (big ? i : size - 1 - i)]);
-    return value;
 }
 
 // The interpreter rules, written out plainly: the first PT_INTERP of an ELF
@@ -152,6 +142,20 @@ uint64_t machine_of(const std::string &start)
     return *field_at(start, 18, 2, start[5] == 2);
 }
 
+// The start of a 32-bit little-endian ARM program's ELF header, as the card's
+// launcher is.
+std::string card_elf_start()
+{
+    std::string start(20, '\0');
+    start.replace(0, 4,
+                  "\x7f"
+                  "ELF");
+    start[4] = 1;
+    start[5] = 1;
+    start[18] = 40;
+    return start;
+}
+
 // The cut rules, written out plainly: an ELF file whose ELF header, or a
 // program header up to the first PT_INTERP, or the path that PT_INTERP names
 // (2 to 256 bytes, its offset and size within 32 bits) lies past the data's end.
@@ -193,12 +197,12 @@ bool expected_no_interpreter(const std::string &data)
 
 // The hint rules after an exec format error, written out plainly: an ELF file
 // whose first 20 bytes hold a known class and byte order is named by its
-// machine where that is not this build's, else by its class, else by its byte
-// order, unless it is cut short, which is said instead with its size; a file
-// cut short within the magic is an ELF file; a byte-order mark, a "#!" line
-// naming no interpreter and a file that starts with neither "#!" nor ELF are
-// named.
-std::string expected_exec_format_hint(const std::string &data)
+// machine where that is not the launcher's (whose ELF header starts `own`),
+// else by its class, else by its byte order, unless it is cut short, which is
+// said instead with its size; a file cut short within the magic is an ELF
+// file; a byte-order mark, a "#!" line naming no interpreter and a file that
+// starts with neither "#!" nor ELF are named.
+std::string expected_exec_format_hint(const std::string &data, const std::string &own)
 {
     const std::map<uint64_t, std::string> names = {
         {3, "x86"},  {62, "x86-64"},  {40, "32-bit ARM"},     {183, "AArch64"},
@@ -214,7 +218,6 @@ std::string expected_exec_format_hint(const std::string &data)
         if (expected_cut_short(data))
             return "(the file is cut short: " + std::to_string(data.size()) +
                    " bytes; copy it again)";
-        std::string own = own_elf_start();
         uint64_t machine = machine_of(start);
         if (machine != machine_of(own)) {
             auto named = names.find(machine);
@@ -366,11 +369,7 @@ int expected_attributes_architecture(const std::string &s, bool big)
 int expected_program_architecture(const std::string &data)
 {
     const uint64_t limit = 0x7fffffff;
-    if (data.size() < 52 ||
-        data.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+    if (!has_elf32_header(data))
         return NO_ARCHITECTURE;
     bool big = data[5] == 2;
     uint64_t headers = *field_at(data, 32, 4, big), count = *field_at(data, 48, 2, big);
@@ -457,11 +456,7 @@ bool expected_old_abi_only(const std::string &release)
 // byte is the EABI version, 0 for the old ABI.
 arm_abi expected_abi(const std::string &data)
 {
-    if (data.size() < 52 ||
-        data.compare(0, 4,
-                     "\x7f"
-                     "ELF") != 0 ||
-        data[4] != 1 || (data[5] != 1 && data[5] != 2))
+    if (!has_elf32_header(data))
         return ABI_UNKNOWN;
     bool big = data[5] == 2;
     if (*field_at(data, 18, 2, big) != 40)
@@ -478,14 +473,6 @@ std::string expected_fact(int processor, int program)
         return "";
     return "it is built for ARM" + architecture_names[program] + ", and this processor is ARM" +
            architecture_names[processor];
-}
-
-void check(bool holds, const char *rule)
-{
-    if (!holds) {
-        std::fprintf(stderr, "broken rule: %s\n", rule);
-        std::abort();
-    }
 }
 
 } // namespace
@@ -540,7 +527,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *hint = static_cast<char *>(std::malloc(HINT_SIZE));
     check(lseek(conf, 0, SEEK_SET) == 0, "the program file can be read again");
     exec_format_hint(conf, hint);
-    check(expected_exec_format_hint(bytes) == hint, "the hint follows the rules");
+    check(expected_exec_format_hint(bytes, own_elf_start()) == hint, "the hint follows the rules");
+    check(lseek(conf, 0, SEEK_SET) == 0, "the program file can be read again");
+    const elf_kind card = {40, 1, 1};
+    exec_format_hint_for(conf, card, hint);
+    check(expected_exec_format_hint(bytes, card_elf_start()) == hint,
+          "the hint for the card's launcher follows the rules");
     std::free(hint);
 
     std::string path = "/proc/self/fd/" + std::to_string(conf);

@@ -212,7 +212,8 @@ void expect_old_abi_refuses_r7_alone(const OnCard &on)
 // An EABI program whose code is ARMv4T: the old-ABI kernel takes its first
 // swi's immediate, 0, as no call and ends it with SIGILL before it writes; the
 // other two take r7 and run it. The oabi kernel's release (6.1) tells nothing
-// of its ABI, so the end line holds no fact.
+// of its ABI, and the program names no newer architecture, so the end line
+// holds no fact.
 void expect_old_abi_refuses_eabi(const OnCard &on)
 {
     std::string log = banner(on.path_of("eabi-v4t"));

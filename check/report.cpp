@@ -1,0 +1,67 @@
+#include "report.h"
+
+#include <algorithm>
+
+namespace {
+
+const char *const level_names[] = {"note", "warning", "error"};
+
+/* A finding is one line of text: a control character in a name it quotes
+   (a file name, a loader's path) is shown escaped, a carriage return as "\r"
+   as the launcher shows it. A tab stays as it is. */
+std::string escaped(const std::string &text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string shown;
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\r')
+            shown += "\\r";
+        else if (c == '\n')
+            shown += "\\n";
+        else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+long count_of(const report &from, level kind)
+{
+    return std::count_if(from.findings.begin(), from.findings.end(),
+                         [kind](const finding &f) { return f.kind == kind; });
+}
+
+} // namespace
+
+std::string counted(long count, const std::string &what)
+{
+    return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+void add(report &to, level kind, const std::string &subject, const std::string &text)
+{
+    to.findings.push_back({kind, subject, text});
+}
+
+std::string finding_line(const finding &found)
+{
+    return escaped(found.subject + ": " + level_names[found.kind] + ": " + found.text);
+}
+
+std::string summary_line(const report &from, const std::string &target)
+{
+    long errors = count_of(from, ERROR);
+    return escaped(
+        "launcher-check: " + counted(errors, "error") + ", " +
+        counted(count_of(from, WARNING), "warning") + ", " + counted(count_of(from, NOTE), "note") +
+        ": " +
+        (errors > 0 ? "the game would not run on " : "nothing found that would stop the game on ") +
+        target);
+}
+
+int exit_status(const report &from)
+{
+    return count_of(from, ERROR) > 0 ? 1 : 0;
+}
