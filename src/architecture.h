@@ -59,10 +59,11 @@ bool architecture_fact_for(int built_for, int processor, char *fact);
 
 /* Writes into `fact`, of FACT_SIZE bytes, what the program file open at
    `program` meets on a kernel of the release `release` and the machine name
-   `machine`, each where it is known: "it is an EABI program, and this kernel
-   takes only the old ABI", and "it is built for ARMv5TE, and this processor is
-   ARMv4T" for a program built for a newer architecture than the processor's,
-   the two joined by "; ". False and an empty text when neither is known. */
+   `machine`, where it is known: "it is an EABI program, and this kernel takes
+   only the old ABI", which alone explains the end, or else "it is built for
+   ARMv5TE, and this processor is ARMv4T" for a program built for a newer
+   architecture than the processor's. False and an empty text when neither is
+   known. */
 bool architecture_fact(const char *machine, const char *release, int program, char *fact);
 
 /* The same for the program at `program_path` on the processor this launcher
