@@ -7,17 +7,14 @@
 
 namespace {
 
-class Faults : public Launcher {
+class Faults : public DemoProbe {
 protected:
     void SetUp() override
     {
-        Launcher::SetUp();
-        write_conf("demo\n");
-        install_probe("demo");
-        program = dir + "/demo";
+        DemoProbe::SetUp();
         mark = root + "/program-finished";
     }
-    std::string program, mark;
+    std::string mark;
 };
 
 // The log is made before the program's process, so it can tell why there is none.

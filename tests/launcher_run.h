@@ -433,3 +433,16 @@ protected:
     std::string root, dir;
     std::vector<pid_t> sessions; // of the launchers run, each its own session
 };
+
+// A run whose launcher.conf names the probe, installed as demo.
+class DemoProbe : public Launcher {
+protected:
+    void SetUp() override
+    {
+        Launcher::SetUp();
+        write_conf("demo\n");
+        install_probe("demo");
+        program = dir + "/demo";
+    }
+    std::string program;
+};

@@ -14,14 +14,11 @@ using namespace std::chrono_literals;
 // How long a step of a test waits for the launcher or the game to get there.
 constexpr auto step_limit = 10s;
 
-class OnATerminal : public Launcher {
+class OnATerminal : public DemoProbe {
 protected:
     void SetUp() override
     {
-        Launcher::SetUp();
-        write_conf("demo\n");
-        install_probe("demo");
-        program = dir + "/demo";
+        DemoProbe::SetUp();
         ready = root + "/ready";
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
@@ -59,7 +56,7 @@ protected:
         return menu_report(menu);
     }
 
-    std::string program, ready, terminal;
+    std::string ready, terminal;
     int master = -1;
 };
 
