@@ -14,6 +14,26 @@ protected:
         DemoProbe::SetUp();
         mark = root + "/program-finished";
     }
+
+    // What a run whose program starts on the launcher's own streams, which
+    // stay apart, prints: the banner, the probe's report, the menu's.
+    std::string started_on_own_streams() const
+    {
+        Received apart;
+        apart.streams = "apart";
+        apart.flags = "write-only";
+        return banner(program) + probe_report(program, dir, apart) + menu_report();
+    }
+
+    // The program started without a log, after `why` on the launcher's output
+    // and in launcher.log.
+    void expect_started_without_a_log(const Outcome &r, const std::string &why)
+    {
+        EXPECT_EQ(r.out, why + started_on_own_streams());
+        EXPECT_EQ(r.err, "probe stderr\n");
+        EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    }
+
     std::string mark;
 };
 
@@ -55,13 +75,7 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     fs::create_directory(dir + "/demo_launcher.log");
     Outcome r = run();
 
-    Received apart;
-    apart.streams = "apart";
-    apart.flags = "write-only";
-    std::string why = "Could not make the log demo_launcher.log: Is a directory\n";
-    EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report());
-    EXPECT_EQ(r.err, "probe stderr\n");
-    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    expect_started_without_a_log(r, "Could not make the log demo_launcher.log: Is a directory\n");
 }
 
 // A FIFO in place of either file the launcher makes never keeps it waiting
@@ -71,10 +85,7 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
 // stays on the launcher's output.
 TEST_F(Faults, AFifoInPlaceOfAFileItMakesGetsNothing)
 {
-    Received apart;
-    apart.streams = "apart";
-    apart.flags = "write-only";
-    const std::string started = banner(program) + probe_report(program, dir, apart) + menu_report(),
+    const std::string started = started_on_own_streams(),
                       refused = "Could not make the log demo_launcher.log: it is a FIFO\n",
                       no_settings = "Could not read launcher.conf\n";
     const struct {
@@ -143,13 +154,8 @@ TEST_P(ALinkInPlaceOfTheLog, IsRefusedAndWhatItNamesIsLeftAlone)
     fs::create_symlink(c.target, link);
     Outcome r = run();
 
-    Received apart;
-    apart.streams = "apart";
-    apart.flags = "write-only";
-    std::string why = "Could not make the log demo_launcher.log: it is a symbolic link\n";
-    EXPECT_EQ(r.out, why + banner(program) + probe_report(program, dir, apart) + menu_report());
-    EXPECT_EQ(r.err, "probe stderr\n");
-    EXPECT_EQ(read_file(dir + "/launcher.log"), why);
+    expect_started_without_a_log(
+        r, "Could not make the log demo_launcher.log: it is a symbolic link\n");
     EXPECT_EQ(fs::read_symlink(link), c.target);
     EXPECT_EQ(read_file(root + "/save.dat"), saved) << "the save beside the game";
     EXPECT_EQ(fs::exists(fs::path(dir) / c.target), c.target_is_a_file)
