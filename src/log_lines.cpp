@@ -165,15 +165,14 @@ static const char *why_not_opened(const char *log_path, int error)
    is refused too: it would empty whatever file it names (a save beside the
    game) and write the log into it. The descriptor is the launcher's own, so
    that the end line goes to the very file the program's streams stand on,
-   whatever the program does to its name. Gives in `why` why the log cannot be
-   made, and in `error` the system's error, 0 for a FIFO. */
-static int open_log(const char *log_path, const char *&why, int &error)
+   whatever the program does to its name. Gives in `error` why the log cannot be
+   made: the system's error, or 0 for a FIFO. */
+static int open_log(const char *log_path, int &error)
 {
     int log =
         open(log_path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NONBLOCK | O_NOFOLLOW, 0666);
     if (log < 0) {
         error = errno;
-        why = why_not_opened(log_path, error);
         return -1;
     }
     struct stat file;
@@ -181,15 +180,12 @@ static int open_log(const char *log_path, const char *&why, int &error)
     bool known = fstat(log, &file) == 0 && flags >= 0;
     if (known && S_ISFIFO(file.st_mode)) {
         error = 0;
-        why = a_fifo;
     } else if (known && fcntl(log, F_SETFL, flags & ~O_NONBLOCK) == 0) {
         log = own_descriptor(log);
         error = errno;
-        why = log < 0 ? strerror(error) : NULL;
         return log;
     } else {
         error = errno;
-        why = strerror(error);
     }
     close_quietly(log);
     return -1;
@@ -197,12 +193,12 @@ static int open_log(const char *log_path, const char *&why, int &error)
 
 int make_log(const char *name, const char *log_path)
 {
-    const char *why = NULL;
     int error = 0;
-    int log = open_log(log_path, why, error);
+    int log = open_log(log_path, error);
     if (log < 0) {
         /* The path, the reason and the hint, with room. */
         char message[LOG_PATH_SIZE + 192];
+        const char *why = error == 0 ? a_fifo : why_not_opened(log_path, error);
         bool absolute = error == ENOENT && name[0] == '/';
         say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n", log_path,
                           why, absolute ? " " : "", absolute ? absolute_name_hint : "");
