@@ -22,7 +22,6 @@
 #define RUNTIME_ARCH_ARM_H
 
 #define SYS_exit 1
-#define SYS_fork 2
 #define SYS_read 3
 #define SYS_write 4
 #define SYS_open 5
@@ -52,6 +51,7 @@
 #define SYS_rt_sigaction 174
 #define SYS_rt_sigpending 176
 #define SYS_getcwd 183
+#define SYS_vfork 190
 
 #define OABI_SYSCALL_BASE 0x900000
 

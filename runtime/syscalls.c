@@ -138,10 +138,31 @@ int uname(struct utsname *name)
     return (int)checked(arm_syscall1(SYS_uname, name));
 }
 
-pid_t fork(void)
+/* vfork returns twice on one stack: in the child, which may call functions that
+   overwrite whatever lies below the caller's frame, and then in the caller. So
+   it keeps its return address in lr and nothing on the stack, and only a result
+   that may be an error goes on to C. r7 is kept in ip, which the kernel
+   preserves and the calling convention lets a call overwrite. */
+#define RUNTIME_TEXT(x) #x
+#define RUNTIME_SHOWN(x) RUNTIME_TEXT(x)
+long runtime_vfork_failed(long result) __attribute__((__used__));
+long runtime_vfork_failed(long result)
 {
-    return (pid_t)checked(arm_syscall0(SYS_fork));
+    return checked(result);
 }
+__asm__(".section .text.vfork, \"ax\", %progbits\n"
+        ".global vfork\n"
+        ".type vfork, %function\n"
+        "vfork:\n"
+        "    mov ip, r7\n"
+        "    mov r7, #" RUNTIME_SHOWN(SYS_vfork) "\n"
+        "    swi #" RUNTIME_SHOWN(SWI_IMMEDIATE(SYS_vfork)) "\n"
+        "    mov r7, ip\n"
+        "    cmn r0, #4096\n" /* carry set from -4096 to -1: maybe an error */
+        "    movcc pc, lr\n"
+        "    b runtime_vfork_failed\n"
+        ".size vfork, . - vfork\n"
+        ".previous\n");
 
 pid_t getppid(void)
 {

@@ -30,6 +30,10 @@ enum { EXIT_FAILED = 1 };
 
 enum {
     END_LINE_SIZE = 128,
+    /* Entries of the program's environment that most launches need, its
+       closing null included; a larger one takes the table of
+       ENVIRONMENT_SIZE. */
+    SMALL_ENVIRONMENT_SIZE = 64,
     /* The longest directory the system names, for a message about it. */
     LONG_DIRECTORY_SIZE = 4096,
     SETTINGS_LINE_SIZE = 64
@@ -127,6 +131,23 @@ static void tell_parent_start_failed(int failure_pipe)
         write_all(failure_pipe, &failed, 1);
 }
 
+/* Makes the program's environment in the small table when it fits, or else
+   in the large one; false when it fits neither. The child writes them in the
+   parent's memory, which the parent holds while it waits: the small one is in
+   the child's own frame, on stack pages that the parent has written already,
+   and the large one's static pages are written only for an environment of
+   many entries. */
+static bool make_environment(char **small, char **&environment)
+{
+    static char *large[ENVIRONMENT_SIZE];
+    char *setting = const_cast<char *>(library_setting);
+    environment = small;
+    if (program_environment(environ, setting, small, SMALL_ENVIRONMENT_SIZE))
+        return true;
+    environment = large;
+    return program_environment(environ, setting, large, ENVIRONMENT_SIZE);
+}
+
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
 static void try_start(const char *name, const char *program_path, const file_identity *self,
@@ -136,11 +157,9 @@ static void try_start(const char *name, const char *program_path, const file_ide
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
         return;
     }
-    /* Outside the stack, so that the parent, which shares this code's frames
-       until the fork, never has the table's pages in its own memory. */
-    static char *environment[ENVIRONMENT_SIZE];
-    if (!program_environment(environ, const_cast<char *>(library_setting), environment,
-                             ENVIRONMENT_SIZE)) {
+    char *small[SMALL_ENVIRONMENT_SIZE];
+    char **environment = NULL;
+    if (!make_environment(small, environment)) {
         failure_reason(program_path, E2BIG, reason);
         return;
     }
@@ -166,6 +185,32 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
     try_start(name, program_path, self, start_failure_reason, came);
     tell_parent_start_failed(failure_pipe);
     say_failed_start(out, program_path, start_failure_reason);
+}
+
+#ifdef __GNUC__
+#define NOT_INLINED __attribute__((noinline))
+#define NEVER_RETURNS __attribute__((noreturn))
+#else
+#define NOT_INLINED
+#define NEVER_RETURNS
+#endif
+
+/* The child's whole life, in a function of its own so that it never returns
+   into main, whose frame it shares with the parent: the child is made by
+   vfork, and runs in the parent's memory, on the parent's stack below main's
+   frame, while the parent waits for it to start the program or end. Its
+   descriptors and signal actions are its own. What it writes to memory (errno,
+   the environment table, the lines of a failed start) the parent never reads.
+   It ends in _exit, which flushes nothing and runs nothing of the parent's. */
+static void NOT_INLINED NEVER_RETURNS be_the_child(const char *name, int log,
+                                                   const int failures[2],
+                                                   const file_identity *self,
+                                                   const received_signals &came, bool terminal)
+{
+    enter_own_group(terminal);
+    close_quietly(failures[0]);
+    start_program(name, log, failures[1], self, came);
+    _exit(EXIT_FAILED);
 }
 
 /* When no process can be made for the program, the log says so as it says any
@@ -270,13 +315,10 @@ int main()
         failures[1] = own_descriptor(failures[1]);
     }
     bool terminal = keeps_the_terminal();
-    pid_t program = fork();
-    if (program == 0) {
-        enter_own_group(terminal);
-        close_quietly(failures[0]);
-        start_program(name, log, failures[1], self, came);
-        return EXIT_FAILED;
-    }
+    /* A copy of the parent would only be torn down again by the exec. */
+    pid_t program = vfork();
+    if (program == 0)
+        be_the_child(name, log, failures, self, came, terminal);
     if (program > 0)
         set_program_group(program);
     else

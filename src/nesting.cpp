@@ -11,8 +11,13 @@
 enum {
     /* How far up its ancestors the launcher looks for itself. */
     ANCESTOR_STEPS = 64,
-    /* Enough of /proc/PID/stat to hold the command name and the parent's number. */
-    PROCESS_STAT_SIZE = 256,
+    /* Enough of /proc/PID/stat to hold its first 28 fields: a command name of
+       up to 64 bytes and 24 numbers of up to 20 digits, with room. */
+    PROCESS_STAT_SIZE = 640,
+    /* Fields of /proc/PID/stat, counted from 1: the parent's number, and the
+       start of the text, which its end follows. */
+    PARENT_FIELD = 4,
+    TEXT_START_FIELD = 26,
     PROCESS_FILE_SIZE = 32, /* "/proc/", a process number, "/stat" or "/exe" */
     /* The largest number a pid_t holds. */
     PID_LIMIT = 0x7fffffff,
@@ -21,7 +26,9 @@ enum {
 };
 
 static const pid_t no_process = 0;
+static const pid_t first_process = 1;
 static const char own_executable[] = "/proc/self/exe";
+static const char own_stat[] = "/proc/self/stat";
 
 /* Identifies the executable file that a /proc link names. It is opened rather
    than looked up, so that an emulator or valgrind running the launcher gives
@@ -90,29 +97,74 @@ bool is_this_launcher(const char *path, const file_identity *self)
     return static_cast<off_t>(program.st_size) == self->size && holds_own_bytes(path, self->size);
 }
 
-pid_t parent_in_process_stat(const char *line)
+/* A number's bound and a tenth of it, worked out before the run: the card's
+   processor has no divide instruction. */
+struct number_bound {
+    unsigned long most, tenth;
+};
+static const number_bound pid_bound = {PID_LIMIT, PID_LIMIT / 10};
+static const number_bound address_bound = {~0UL, ~0UL / 10};
+
+/* Reads the decimal digits at `at` into `value`, and moves `at` past them;
+   false for none, or for a number past `bound`. */
+static bool read_decimal(const char *&at, const number_bound &bound, unsigned long &value)
 {
+    const char *first = at;
+    value = 0;
+    for (; *at >= '0' && *at <= '9'; ++at) {
+        unsigned long digit = static_cast<unsigned long>(*at - '0');
+        if (value > bound.tenth || value * 10 > bound.most - digit)
+            return false;
+        value = value * 10 + digit;
+    }
+    return at != first;
+}
+
+/* Moves `at` past `count` fields, each ended by a blank; false where the line
+   ends first. */
+static bool skip_fields(const char *&at, int count)
+{
+    for (; count > 0; --count) {
+        at = strchr(at, ' ');
+        if (at == NULL)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+/* The size of the text in the rest of the line, from the parent's field on:
+   its start and end addresses, the 23rd and 24th fields from there, the last
+   one ended by a blank, so that a line cut short gives no size. */
+static unsigned long text_size_in(const char *at)
+{
+    unsigned long start = 0, end = 0;
+    bool read = skip_fields(at, TEXT_START_FIELD - PARENT_FIELD) &&
+                read_decimal(at, address_bound, start) && *at++ == ' ' &&
+                read_decimal(at, address_bound, end) && *at == ' ';
+    return read && end > start ? end - start : 0;
+}
+
+pid_t parse_process_stat(const char *line, unsigned long &text_size)
+{
+    text_size = 0;
     const char *after = strrchr(line, ')');
     /* ") S PPID ...": a blank, the state, a blank, then the number. */
     if (after == NULL || after[1] != ' ' || after[2] == '\0' || after[3] != ' ')
         return no_process;
-    /* Bounded before each step, with no division, which the card's processor
-       lacks. */
+    const char *at = after + 4;
     unsigned long parent = 0;
-    for (const char *digit = after + 4; *digit >= '0' && *digit <= '9'; ++digit) {
-        unsigned long value = static_cast<unsigned long>(*digit - '0');
-        if (parent > PID_LIMIT / 10 || parent * 10 > PID_LIMIT - value)
-            return no_process;
-        parent = parent * 10 + value;
-    }
+    if (!read_decimal(at, pid_bound, parent))
+        return no_process;
+    text_size = text_size_in(after + 4);
     return static_cast<pid_t>(parent);
 }
 
-/* The parent of process `pid`, or 0 when it cannot be read. */
-static pid_t parent_of(pid_t pid)
+/* Reads the stat file at `path`: gives the parent's number, or 0 when it
+   cannot be read, and the text's size in `text_size`, or 0 when unknown. */
+static pid_t read_process_stat(const char *path, unsigned long &text_size)
 {
-    char path[PROCESS_FILE_SIZE];
-    (void)snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    text_size = 0;
     int stat_file = open(path, O_RDONLY);
     if (stat_file < 0)
         return no_process;
@@ -122,23 +174,43 @@ static pid_t parent_of(pid_t pid)
     if (got <= 0)
         return no_process;
     line[got] = '\0';
-    return parent_in_process_stat(line);
+    return parse_process_stat(line, text_size);
+}
+
+/* Whether the ancestor `pid` runs the launcher's own file, or a copy of it. */
+static bool runs_this_launcher(pid_t pid, const file_identity &self)
+{
+    char link[PROCESS_FILE_SIZE];
+    (void)snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(pid));
+    return is_this_launcher(link, &self);
 }
 
 /* An ancestor that runs the launcher's own file, or a copy of it, means that a
    program (a wrapper script that starts the launcher again, say) has started
-   it under itself, and it would nest launchers until memory runs out. On the
-   device the ancestors are init and a shell, whose sizes are not the
-   launcher's: no bytes of theirs are read. */
+   it under itself, and it would nest launchers until memory runs out. A copy
+   runs a text of the launcher's own size, which each ancestor's stat gives:
+   only an ancestor of that size, or of a size unknown (the fields read 0 where
+   the system keeps them from the launcher, and an emulator may show its own),
+   has its file looked at. The first process's stat is never read: it has no
+   parent to go on to. On the device the ancestors are init and a shell, whose
+   sizes are not the launcher's. */
 bool started_under_itself(const file_identity &self)
 {
+    unsigned long own_text = 0;
+    (void)read_process_stat(own_stat, own_text);
     pid_t ancestor = getppid();
     for (int step = 0; step < ANCESTOR_STEPS && ancestor > 0; ++step) {
-        char link[PROCESS_FILE_SIZE];
-        (void)snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(ancestor));
-        if (is_this_launcher(link, &self))
+        unsigned long text = 0;
+        pid_t parent = no_process;
+        if (ancestor != first_process) {
+            char path[PROCESS_FILE_SIZE];
+            (void)snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(ancestor));
+            parent = read_process_stat(path, text);
+        }
+        bool may_be_a_copy = own_text == 0 || text == 0 || text == own_text;
+        if (may_be_a_copy && runs_this_launcher(ancestor, self))
             return true;
-        ancestor = parent_of(ancestor);
+        ancestor = parent;
     }
     return false;
 }

@@ -28,8 +28,11 @@ bool is_this_launcher(const char *path, const file_identity *self);
 
 /* The parent's number in one line of /proc/PID/stat, "PID (NAME) S PPID ...":
    the name may hold blanks, parentheses and newlines, so it ends at the last
-   ')'. 0 where the field is missing or is no number a pid can be. */
-pid_t parent_in_process_stat(const char *line);
+   ')'. 0 where the field is missing or is no number a pid can be. Gives in
+   `text_size` the size of the process's text, its end address (the 27th
+   field) less its start (the 26th), or 0 where the line does not hold both,
+   each ended by a blank, or they read 0 or the end is not past the start. */
+pid_t parse_process_stat(const char *line, unsigned long &text_size);
 
 /* Whether one of the launcher's ancestors, up to a bounded number of them, runs
    the launcher's own file or a copy of it. */

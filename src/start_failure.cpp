@@ -346,7 +346,6 @@ static size_t write_warning(const char *program_path, const char *line, size_t l
 
 size_t windows_line_end_warning(const char *program_path, char *warning)
 {
-    warning[0] = '\0';
     int program = open_regular_file(program_path);
     if (program < 0)
         return 0;
@@ -357,7 +356,6 @@ size_t windows_line_end_warning(const char *program_path, char *warning)
 
 size_t windows_line_end_warning_of(int program, const char *program_path, char *warning)
 {
-    warning[0] = '\0';
     unsigned char start[FIRST_LINE_SIZE];
     size_t length = 0;
     bool read = read_up_to(program, start, sizeof start, length);

@@ -108,8 +108,10 @@ void missing_program_hint(const char *name, const char *next_word, char *hint);
    carriage return within the first 256 bytes and yet its interpreter may start
    (the interpreter has arguments, or its name with the carriage return exists):
    the interpreter would then meet the carriage return. The line is shown as
-   show_bytes shows it. Gives the line's length, its newline included, or 0 and
-   an empty text for no warning. */
+   show_bytes shows it. Gives the line's length, its newline included, or 0 for
+   no warning, and then leaves `warning` as it was: the launcher's child writes
+   it in its parent's memory, and an untouched buffer costs the waiting parent
+   nothing. */
 size_t windows_line_end_warning(const char *program_path, char *warning);
 
 /* The same for the file open at `program`, read from where its offset stands

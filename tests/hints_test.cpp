@@ -440,6 +440,10 @@ protected:
         std::memset(text, '#', sizeof text);
         size_t length = windows_line_end_warning(path.c_str(), text);
         EXPECT_EQ(text[WARNING_SIZE], '#') << "written past the buffer";
+        if (length == 0) {
+            EXPECT_EQ(text[0], '#') << "written without a warning";
+            return "";
+        }
         EXPECT_EQ(length, std::strlen(text));
         return text;
     }

@@ -34,7 +34,10 @@ gid_t getegid(void);
 /* The supplementary groups, at most `size` of them; -1 and EINVAL when there are
    more. */
 int getgroups(int size, gid_t groups[]);
-pid_t fork(void);
+/* The child shares the caller's memory and runs while the caller waits, until
+   it starts another program or ends: it must change nothing the caller reads
+   afterwards, and must not return from the function that called vfork. */
+pid_t vfork(void);
 pid_t getppid(void);
 pid_t getpgrp(void);
 int setpgid(pid_t pid, pid_t group);

@@ -8,6 +8,7 @@
 #include "runtime/kernel_result.h"
 
 enum {
+    SYS_fork = 2,
     SYS_getpid = 20,
     SYS_mount = 21,
     SYS_umount2 = 52,
@@ -61,6 +62,11 @@ int getdents(int fd, struct linux_dirent *entries, unsigned int size)
 pid_t getpid(void)
 {
     return (pid_t)arm_syscall0(SYS_getpid);
+}
+
+pid_t fork(void)
+{
+    return (pid_t)checked(arm_syscall0(SYS_fork));
 }
 
 void put(int fd, const char *text)

@@ -31,6 +31,8 @@ int restart(void);
 int nanosleep(const struct timespec *length, struct timespec *left);
 int getdents(int fd, struct linux_dirent *entries, unsigned int size);
 pid_t getpid(void);
+/* A child that is a copy of the caller: the guests' programs go on in both. */
+pid_t fork(void);
 
 /* The whole text on the descriptor, or as much as it takes. */
 void put(int fd, const char *text);
