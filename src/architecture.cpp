@@ -265,21 +265,22 @@ static bool read_arm_header(int program, unsigned char *header, bool &big)
     return field(header + ELF_MACHINE_AT, 2, big) == MACHINE_ARM;
 }
 
+static arm_abi abi_in(const unsigned char *header, bool big)
+{
+    return (field(header + FLAGS_AT, 4, big) & eabi_version_mask) != 0 ? ABI_EABI : ABI_OLD;
+}
+
 arm_abi program_abi(int program)
 {
     unsigned char header[ELF32_HEADER_SIZE];
     bool big = false;
-    if (!read_arm_header(program, header, big))
-        return ABI_UNKNOWN;
-    return (field(header + FLAGS_AT, 4, big) & eabi_version_mask) != 0 ? ABI_EABI : ABI_OLD;
+    return read_arm_header(program, header, big) ? abi_in(header, big) : ABI_UNKNOWN;
 }
 
-int program_architecture(int program)
+/* The architecture of the program file open at `program`, whose ELF header is
+   `header`. */
+static int architecture_in(int program, const unsigned char *header, bool big)
 {
-    unsigned char header[ELF32_HEADER_SIZE];
-    bool big = false;
-    if (!read_arm_header(program, header, big))
-        return NO_ARCHITECTURE;
     unsigned long headers = field(header + SECTION_HEADERS_AT, 4, big);
     unsigned long entry_size = field(header + SECTION_HEADER_SIZE_AT, 2, big);
     unsigned long count = field(header + SECTION_COUNT_AT, 2, big);
@@ -303,6 +304,14 @@ int program_architecture(int program)
     return NO_ARCHITECTURE;
 }
 
+int program_architecture(int program)
+{
+    unsigned char header[ELF32_HEADER_SIZE];
+    bool big = false;
+    return read_arm_header(program, header, big) ? architecture_in(program, header, big)
+                                                  : NO_ARCHITECTURE;
+}
+
 /* The fact for a program built for `built_for` on a processor of the
    architecture `processor`, which it names `processor_name`. */
 static bool write_architecture_fact(int built_for, int processor, const char *processor_name,
@@ -324,13 +333,17 @@ bool architecture_fact_for(int built_for, int processor, char *fact)
 bool architecture_fact(const char *machine, const char *release, int program, char *fact)
 {
     fact[0] = '\0';
+    /* The header is read once, for both facts. */
+    unsigned char header[ELF32_HEADER_SIZE];
+    bool big = false;
+    bool arm = read_arm_header(program, header, big);
     /* A program that cannot make a system call there needs no other fact. */
-    if (takes_only_old_abi(release) && program_abi(program) == ABI_EABI) {
+    if (arm && takes_only_old_abi(release) && abi_in(header, big) == ABI_EABI) {
         memcpy(fact, eabi_fact, sizeof eabi_fact);
         return true;
     }
     int processor = processor_architecture(machine);
-    int built_for = program_architecture(program);
+    int built_for = arm ? architecture_in(program, header, big) : NO_ARCHITECTURE;
     if (processor == ARCHITECTURE_V4)
         return write_architecture_fact(built_for, ARCHITECTURE_V4T, v4_or_v4t, fact);
     return architecture_fact_for(built_for, processor, fact);

@@ -131,23 +131,6 @@ static void tell_parent_start_failed(int failure_pipe)
         write_all(failure_pipe, &failed, 1);
 }
 
-/* Makes the program's environment in the small table when it fits, or else
-   in the large one; false when it fits neither. The child writes them in the
-   parent's memory, which the parent holds while it waits: the small one is in
-   the child's own frame, on stack pages that the parent has written already,
-   and the large one's static pages are written only for an environment of
-   many entries. */
-static bool make_environment(char **small, char **&environment)
-{
-    static char *large[ENVIRONMENT_SIZE];
-    char *setting = const_cast<char *>(library_setting);
-    environment = small;
-    if (program_environment(environ, setting, small, SMALL_ENVIRONMENT_SIZE))
-        return true;
-    environment = large;
-    return program_environment(environ, setting, large, ENVIRONMENT_SIZE);
-}
-
 /* Starts the program with its environment; returns only when that fails, with
    why in `reason`. */
 static void try_start(const char *name, const char *program_path, const file_identity *self,
@@ -157,9 +140,20 @@ static void try_start(const char *name, const char *program_path, const file_ide
         (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
         return;
     }
+    /* Most environments fit the small table, in the child's own frame, on
+       stack pages that the parent has written already. What the child writes
+       lands in the parent's memory, which the parent holds while it waits: the
+       large table's static pages are written only for an environment of many
+       entries. */
     char *small[SMALL_ENVIRONMENT_SIZE];
-    char **environment = NULL;
-    if (!make_environment(small, environment)) {
+    static char *large[ENVIRONMENT_SIZE];
+    size_t received = 0;
+    while (environ[received] != NULL)
+        ++received;
+    bool fits_small = received < SMALL_ENVIRONMENT_SIZE - 1;
+    char **environment = fits_small ? small : large;
+    if (!program_environment(environ, const_cast<char *>(library_setting), environment,
+                             fits_small ? sizeof small / sizeof *small : sizeof large / sizeof *large)) {
         failure_reason(program_path, E2BIG, reason);
         return;
     }

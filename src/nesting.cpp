@@ -97,66 +97,55 @@ bool is_this_launcher(const char *path, const file_identity *self)
     return static_cast<off_t>(program.st_size) == self->size && holds_own_bytes(path, self->size);
 }
 
-/* A number's bound and a tenth of it, worked out before the run: the card's
-   processor has no divide instruction. */
-struct number_bound {
-    unsigned long most, tenth;
-};
-static const number_bound pid_bound = {PID_LIMIT, PID_LIMIT / 10};
-static const number_bound address_bound = {~0UL, ~0UL / 10};
-
-/* Reads the decimal digits at `at` into `value`, and moves `at` past them;
-   false for none, or for a number past `bound`. */
-static bool read_decimal(const char *&at, const number_bound &bound, unsigned long &value)
+/* Reads the decimal digits at `at` into `value`; gives the first byte past
+   them, or NULL for no digits, or for a number past `most`. Bounded with no
+   division at run time, which the card's processor lacks. */
+static const char *read_decimal(const char *at, unsigned long most, unsigned long &value)
 {
     const char *first = at;
-    value = 0;
+    unsigned long number = 0;
     for (; *at >= '0' && *at <= '9'; ++at) {
         unsigned long digit = static_cast<unsigned long>(*at - '0');
-        if (value > bound.tenth || value * 10 > bound.most - digit)
-            return false;
-        value = value * 10 + digit;
+        if (number > ~0UL / 10 || number * 10 > ~0UL - digit)
+            return NULL;
+        number = number * 10 + digit;
     }
-    return at != first;
+    value = number;
+    return at != first && number <= most ? at : NULL;
 }
 
-/* Moves `at` past `count` fields, each ended by a blank; false where the line
-   ends first. */
-static bool skip_fields(const char *&at, int count)
+/* Gives the first byte past `count` more blanks, or NULL where the line ends
+   first. */
+static const char *after_fields(const char *at, int count)
 {
-    for (; count > 0; --count) {
+    for (; at != NULL && count > 0; --count) {
         at = strchr(at, ' ');
-        if (at == NULL)
-            return false;
-        ++at;
+        if (at != NULL)
+            ++at;
     }
-    return true;
-}
-
-/* The size of the text in the rest of the line, from the parent's field on:
-   its start and end addresses, the 23rd and 24th fields from there, the last
-   one ended by a blank, so that a line cut short gives no size. */
-static unsigned long text_size_in(const char *at)
-{
-    unsigned long start = 0, end = 0;
-    bool read = skip_fields(at, TEXT_START_FIELD - PARENT_FIELD) &&
-                read_decimal(at, address_bound, start) && *at++ == ' ' &&
-                read_decimal(at, address_bound, end) && *at == ' ';
-    return read && end > start ? end - start : 0;
+    return at;
 }
 
 pid_t parse_process_stat(const char *line, unsigned long &text_size)
 {
     text_size = 0;
-    const char *after = strrchr(line, ')');
+    const char *at = strrchr(line, ')');
     /* ") S PPID ...": a blank, the state, a blank, then the number. */
-    if (after == NULL || after[1] != ' ' || after[2] == '\0' || after[3] != ' ')
+    if (at == NULL || at[1] != ' ' || at[2] == '\0' || at[3] != ' ')
         return no_process;
-    const char *at = after + 4;
-    unsigned long parent = 0;
-    if (!read_decimal(at, pid_bound, parent))
+    unsigned long parent = 0, start = 0, end = 0;
+    at = read_decimal(at + 4, PID_LIMIT, parent);
+    if (at == NULL)
         return no_process;
-    text_size = text_size_in(after + 4);
+    /* The text's end is ended by a blank, so that a line cut short gives no
+       size. */
+    at = after_fields(at, TEXT_START_FIELD - PARENT_FIELD);
+    if (at != NULL)
+        at = read_decimal(at, ~0UL, start);
+    if (at != NULL && *at == ' ')
+        at = read_decimal(at + 1, ~0UL, end);
+    if (at != NULL && *at == ' ' && end > start)
+        text_size = end - start;
     return static_cast<pid_t>(parent);
 }
 
