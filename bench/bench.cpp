@@ -7,8 +7,16 @@
 //   bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU STARTER LABEL=LAUNCHER...
 //
 // The first launcher is the release build, the second the minimal C launcher,
-// the last the shell script. A last row runs the program and the menu alone, one after the
-// other: the part of every round trip that no launcher can save.
+// the last the shell script; any between them (an earlier build, say) are
+// measured and shown beside them. A last row runs the program and the menu
+// alone, one after the other: the part of every round trip that no launcher
+// can save.
+//
+// The rounds are taken in blocks of BLOCK_ROUNDS. Each launcher's ratios to
+// the minimal C launcher are worked out within each block, from the medians of
+// its rounds, and the median of those ratios is the figure shown and judged:
+// a stretch of the run in which the machine was busier moves both launchers of
+// its block alike, and then its ratio stands as one of many.
 //
 // Two more rows measure what the release build's look for itself among its
 // ancestors costs where an ancestor is of its own size: each runs the release
@@ -34,6 +42,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Rounds of a block, within which each ratio to the minimal C launcher is
+// taken.
+constexpr size_t BLOCK_ROUNDS = 300;
+// Rounds of the nested rows, at most.
+constexpr int NESTED_ROUNDS = 1001;
 
 struct Variant {
     std::string label, path;
@@ -104,6 +118,31 @@ template <typename T> T median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
+// The values of rounds [first, first + count).
+std::vector<double> block_of(const std::vector<double> &values, size_t first, size_t count)
+{
+    return std::vector<double>(values.begin() + long(first), values.begin() + long(first + count));
+}
+
+// A launcher's round trip and own share against the minimal C launcher's, each
+// the median of its ratios within the blocks of rounds.
+struct Ratios {
+    double round_trip, own_share;
+};
+
+Ratios block_ratios(const Variant &v, const Variant &minimal, const Variant &alone, size_t block)
+{
+    std::vector<double> round_trips, own_shares;
+    for (size_t first = 0; first + block <= v.round_trips_ms.size(); first += block) {
+        double mine = median(block_of(v.round_trips_ms, first, block));
+        double theirs = median(block_of(minimal.round_trips_ms, first, block));
+        double base = median(block_of(alone.round_trips_ms, first, block));
+        round_trips.push_back(mine / theirs);
+        own_shares.push_back((mine - base) / (theirs - base));
+    }
+    return {median(round_trips), median(own_shares)};
+}
+
 void install_program(const std::string &dir, const std::string &program)
 {
     fs::copy_file(program, dir + "/program", fs::copy_options::overwrite_existing);
@@ -143,12 +182,13 @@ Variant nested(const std::string &label, const std::string &dir, const std::stri
 
 int main(int argc, char **argv)
 {
-    if (argc != 10) {
+    if (argc < 10) {
         std::fprintf(stderr, "usage: bench RUNS RUN_DIR NOOP MEMORY_PROBE MENU STARTER "
-                             "LABEL=LAUNCHER x3\n");
+                             "LABEL=LAUNCHER x3 or more\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]), warm_up = 5, memory_runs = 21;
+    const size_t block = std::min<size_t>(BLOCK_ROUNDS, size_t(runs));
     const std::string dir = argv[2], noop = argv[3], starter = argv[6];
     std::vector<Variant> variants;
     for (int i = 7; i < argc; ++i) {
@@ -171,21 +211,27 @@ int main(int argc, char **argv)
     for (Variant &variant : variants)
         timed.push_back(&variant);
     timed.push_back(&alone);
-    timed.push_back(&same_size);
-    timed.push_back(&longer);
+    // The nested rows run two launchers each, and in the same rounds as the
+    // others they burdened the release build more than the minimal one: they
+    // have rounds of their own, after the others.
+    std::vector<Variant *> nested_rows = {&same_size, &longer};
     // Each round in an order of its own: in a fixed turn, each variant would
     // always follow the same one, and what that one leaves behind (a sync, the
     // page cache, the scheduler) would favour or burden it run after run. The
     // seed is fixed, so that one run is like the next.
     std::mt19937 order(20261218);
-    for (int round = 0; round < warm_up + runs; ++round) {
-        std::shuffle(timed.begin(), timed.end(), order);
-        for (Variant *variant : timed) {
-            double took = run_once(*variant, dir);
-            if (round >= warm_up)
-                variant->round_trips_ms.push_back(took);
+    auto run_rounds = [&](std::vector<Variant *> &rows, int count) {
+        for (int round = 0; round < warm_up + count; ++round) {
+            std::shuffle(rows.begin(), rows.end(), order);
+            for (Variant *variant : rows) {
+                double took = run_once(*variant, dir);
+                if (round >= warm_up)
+                    variant->round_trips_ms.push_back(took);
+            }
         }
-    }
+    };
+    run_rounds(timed, runs);
+    run_rounds(nested_rows, std::min(runs, NESTED_ROUNDS));
 
     install_program(dir, argv[4]);
     for (int round = 0; round < memory_runs; ++round)
@@ -202,20 +248,24 @@ int main(int argc, char **argv)
         }
 
     const Variant &release = variants[0], &minimal = variants[1], &script = variants.back();
-    std::printf("%d alternated runs each (after %d to warm up), %d for memory; medians\n\n", runs,
-                warm_up, memory_runs);
+    std::printf("%d alternated runs each (after %d to warm up), in blocks of %zu, %d for memory; "
+                "medians, and ratios to the minimal C launcher as medians of the blocks' "
+                "ratios\n\n",
+                runs, warm_up, block, memory_runs);
     // The program's and the menu's own runs are in every round trip; what is left
     // is each launcher's own share.
     const double alone_ms = median(alone.round_trips_ms);
     auto own_share = [alone_ms](const Variant &v) { return median(v.round_trips_ms) - alone_ms; };
-    std::printf("| launcher | round trip ms | own share ms | vs minimal's | vs script's "
-                "| Pss kB | Anonymous kB |\n");
-    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
-    for (const Variant &v : variants)
-        std::printf("| %s | %.3f | %.3f | %.2f | %.2f | %ld | %ld |\n", v.label.c_str(),
-                    median(v.round_trips_ms), own_share(v), own_share(v) / own_share(minimal),
+    std::printf("| launcher | round trip ms | own share ms | round trip vs minimal's "
+                "| own share vs minimal's | own share vs script's | Pss kB | Anonymous kB |\n");
+    std::printf("| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+    for (const Variant &v : variants) {
+        Ratios ratios = block_ratios(v, minimal, alone, block);
+        std::printf("| %s | %.3f | %.3f | %.3f | %.2f | %.2f | %ld | %ld |\n", v.label.c_str(),
+                    median(v.round_trips_ms), own_share(v), ratios.round_trip, ratios.own_share,
                     own_share(v) / own_share(script), median(v.pss_kb), median(v.anonymous_kb));
-    std::printf("| %s | %.3f | | | | | |\n", alone.label.c_str(), alone_ms);
+    }
+    std::printf("| %s | %.3f | | | | | | |\n", alone.label.c_str(), alone_ms);
 
     // The walk past an ancestor of the launcher's own size: both rows run two
     // launchers, and differ only in what the inner one's walk reads.
@@ -234,8 +284,10 @@ int main(int argc, char **argv)
         const char *what;
         double value, limit;
     };
+    const Ratios release_ratios = block_ratios(release, minimal, alone, block);
     const Budget budgets[] = {
-        {"own share / minimal C launcher's", shown(own_share(release) / own_share(minimal)), 1.10},
+        {"round trip / minimal C launcher's", shown(release_ratios.round_trip), 1.03},
+        {"own share / minimal C launcher's", shown(release_ratios.own_share), 1.05},
         {"Pss / minimal C launcher's",
          shown(double(median(release.pss_kb)) / double(median(minimal.pss_kb))), 1.10},
         {"anonymous / minimal C launcher's",
