@@ -14,7 +14,8 @@
    the 16-bit ones, which both conventions have, as stat's st_uid and st_gid
    are; lstat is the one of the same 32-bit struct stat as stat's. ioctl is
    made only for a terminal's foreground process group (TIOCGPGRP and
-   TIOCSPGRP, the same numbers under both conventions).
+   TIOCSPGRP, the same numbers under both conventions). vfork is made in
+   assembly, in syscalls.c: it returns twice on one stack.
 
    Arguments go in r0 to r3; the result comes back in r0, -4095 to -1 being an
    error number. The kernel preserves every other register. */

@@ -6,7 +6,7 @@
 #include <string.h>
 
 /* The errors that the calls whose failures the launcher reports (execve,
-   open, fstat, fcntl, getcwd, fork) can give, on any file system: any other
+   open, fstat, fcntl, getcwd, vfork) can give, on any file system: any other
    number is named by its number. Each number here has its text in
    error_words, in the same order; the texts are packed one after another,
    each with its zero, rather than pointed at, so that the card binary keeps

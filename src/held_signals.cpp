@@ -53,7 +53,10 @@ void set_signal_action(int number, signal_action action, int flags, struct sigac
    on (SA_RESTART). But a caught signal is set back to its default by the exec
    that starts the program or the menu, as it came: nothing is left to restore,
    and there is no moment between a restore and the exec in which the signal
-   could end the launcher. */
+   could end the launcher. It must stay empty: the launcher's child, made by
+   vfork, keeps it until its exec, and runs it there in the parent's memory,
+   on the stack below the parent's frames; a handler that wrote anything,
+   errno included, would change what the parent reads when it goes on. */
 static void hold_off(int) {}
 
 /* A signal that came ignored stays ignored, which the exec hands on as it is. */

@@ -583,6 +583,8 @@ std::vector<std::string> kept_entries(std::vector<std::string> received)
 // The program's environment table, as the README gives its size: the entries
 // the launcher keeps, then the program's library path and the closing null.
 // An environment that does not fit fails the start and is never cut short.
+// Most runs' environments fit a smaller table of 64 entries, and a larger one
+// takes the whole table: both sides of that edge start the program too.
 TEST_F(Launcher, GivesTheProgramTheLargestEnvironmentThatFitsAndRefusesMore)
 {
     const size_t table_entries = 1024, most_kept = table_entries - 2;
@@ -596,17 +598,25 @@ TEST_F(Launcher, GivesTheProgramTheLargestEnvironmentThatFitsAndRefusesMore)
     const size_t kept_already = kept_entries(environment_in(menu_env)).size();
     ASSERT_LT(kept_already, 1000u);
 
+    const size_t small_table_entries = 64;
     const struct {
         const char *what;
         size_t kept;
         bool starts;
     } cases[] = {
+        {"the largest that fits the small table", small_table_entries - 2, true},
+        {"one entry more than the small table holds", small_table_entries - 1, true},
         {"about a thousand entries", 1000, true},
         {"the largest that fits", most_kept, true},
         {"one entry more", most_kept + 1, false},
         {"far too many", kept_already + 1100, false},
     };
     for (const auto &c : cases) {
+        if (c.kept < kept_already) {
+            ADD_FAILURE() << c.what << ": the runner's environment has " << kept_already
+                          << " entries already";
+            continue;
+        }
         options.raw_env.clear();
         for (size_t i = kept_already; i < c.kept; ++i)
             options.raw_env.push_back("MANY_" + std::to_string(i) + "=x");
