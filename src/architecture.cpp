@@ -309,7 +309,7 @@ int program_architecture(int program)
     unsigned char header[ELF32_HEADER_SIZE];
     bool big = false;
     return read_arm_header(program, header, big) ? architecture_in(program, header, big)
-                                                  : NO_ARCHITECTURE;
+                                                 : NO_ARCHITECTURE;
 }
 
 /* The fact for a program built for `built_for` on a processor of the

@@ -41,9 +41,9 @@ enum {
 
 /* The reason a start failed, each byte of the program's file shown in up to
    four, is kept outside the stack, as are the other long lines of a failed
-   start: main's frame, which holds the frames of the functions it calls only
-   once, would otherwise grow by them, and push the waiting parent's calls
-   onto a stack page of their own. */
+   start: on the stack they would push the calls below them onto pages of
+   their own, which the child, running on the parent's stack, would leave in
+   the waiting parent's memory. Only a failed start writes them. */
 static char start_failure_reason[REASON_SIZE];
 
 static const pid_t no_program = 0;
@@ -118,6 +118,7 @@ static void say_failed_start(const destination &to, const char *program_path, co
    its interpreter fails in words of its own: the log says what it meets. */
 static void say_windows_line_end_warning(const destination &to, const char *program_path)
 {
+    /* Written only when there is a warning. */
     static char warning[WARNING_SIZE];
     size_t length = windows_line_end_warning(program_path, warning);
     if (length > 0)
@@ -153,7 +154,8 @@ static void try_start(const char *name, const char *program_path, const file_ide
     bool fits_small = received < SMALL_ENVIRONMENT_SIZE - 1;
     char **environment = fits_small ? small : large;
     if (!program_environment(environ, const_cast<char *>(library_setting), environment,
-                             fits_small ? sizeof small / sizeof *small : sizeof large / sizeof *large)) {
+                             fits_small ? sizeof small / sizeof *small
+                                        : sizeof large / sizeof *large)) {
         failure_reason(program_path, E2BIG, reason);
         return;
     }
@@ -196,8 +198,7 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
    descriptors and signal actions are its own. What it writes to memory (errno,
    the environment table, the lines of a failed start) the parent never reads.
    It ends in _exit, which flushes nothing and runs nothing of the parent's. */
-static void NOT_INLINED NEVER_RETURNS be_the_child(const char *name, int log,
-                                                   const int failures[2],
+static void NOT_INLINED NEVER_RETURNS be_the_child(const char *name, int log, const int failures[2],
                                                    const file_identity *self,
                                                    const received_signals &came, bool terminal)
 {

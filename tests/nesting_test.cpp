@@ -8,8 +8,8 @@
 
 struct StatLine {
     std::string line;
-    pid_t parent;             // 0: the walk stops here
-    unsigned long text_size;  // 0: unknown, and the ancestor's file is looked at
+    pid_t parent;            // 0: the walk stops here
+    unsigned long text_size; // 0: unknown, and the ancestor's file is looked at
 };
 
 // A whole line of a process whose parent is at the end of `head`, with the
