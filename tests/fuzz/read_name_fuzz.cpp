@@ -539,7 +539,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char *warning = static_cast<char *>(std::malloc(WARNING_SIZE));
     size_t warning_length = windows_line_end_warning(path.c_str(), warning);
     std::string expected_line = expected_warning(bytes, path);
-    check(expected_line == warning && warning_length == expected_line.size(),
+    // Without a warning the buffer is left as it was.
+    check(expected_line == std::string(warning, warning_length) &&
+              (warning_length == 0 || warning[warning_length] == '\0'),
           "the warning follows the rules");
     std::free(warning);
 
