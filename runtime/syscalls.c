@@ -141,8 +141,9 @@ int uname(struct utsname *name)
 /* vfork returns twice on one stack: in the child, which may call functions that
    overwrite whatever lies below the caller's frame, and then in the caller. So
    it keeps its return address in lr and nothing on the stack, and only a result
-   that may be an error goes on to C. r7 is kept in ip, which the kernel
-   preserves and the calling convention lets a call overwrite. */
+   that may be an error (from -4096 to -1, which sets the carry as 4096 is
+   added) goes on to C. r7 is kept in ip, which the kernel preserves and the
+   calling convention lets a call overwrite. */
 #define RUNTIME_TEXT(x) #x
 #define RUNTIME_SHOWN(x) RUNTIME_TEXT(x)
 long runtime_vfork_failed(long result) __attribute__((__used__));
@@ -150,6 +151,7 @@ long runtime_vfork_failed(long result)
 {
     return checked(result);
 }
+/* clang-format off */
 __asm__(".section .text.vfork, \"ax\", %progbits\n"
         ".global vfork\n"
         ".type vfork, %function\n"
@@ -158,11 +160,12 @@ __asm__(".section .text.vfork, \"ax\", %progbits\n"
         "    mov r7, #" RUNTIME_SHOWN(SYS_vfork) "\n"
         "    swi #" RUNTIME_SHOWN(SWI_IMMEDIATE(SYS_vfork)) "\n"
         "    mov r7, ip\n"
-        "    cmn r0, #4096\n" /* carry set from -4096 to -1: maybe an error */
+        "    cmn r0, #4096\n"
         "    movcc pc, lr\n"
         "    b runtime_vfork_failed\n"
         ".size vfork, . - vfork\n"
         ".previous\n");
+/* clang-format on */
 
 pid_t getppid(void)
 {

@@ -310,9 +310,15 @@ int main()
         failures[1] = own_descriptor(failures[1]);
     }
     bool terminal = keeps_the_terminal();
-    /* A copy of the parent would only be torn down again by the exec. */
-    pid_t program = vfork();
+    /* A copy of the parent would only be torn down again by the exec. The
+       analyser's advice, posix_spawn, can neither hand the child the terminal
+       nor write the banner and a failed start's reason in the log, and the
+       card's runtime has none. The child calls only be_the_child, which ends
+       in the exec or in _exit. */
+    // cppcheck-suppress vforkCalled
+    pid_t program = vfork(); // NOLINT(clang-analyzer-security.insecureAPI.vfork)
     if (program == 0)
+        // NOLINTNEXTLINE(clang-analyzer-unix.Vfork)
         be_the_child(name, log, failures, self, came, terminal);
     if (program > 0)
         set_program_group(program);

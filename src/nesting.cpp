@@ -166,6 +166,18 @@ static pid_t read_process_stat(const char *path, unsigned long &text_size)
     return parse_process_stat(line, text_size);
 }
 
+/* The parent of the ancestor `pid`, and its text's size in `text_size`, as
+   read_process_stat gives them; none for the first process. */
+static pid_t ancestor_stat(pid_t pid, unsigned long &text_size)
+{
+    text_size = 0;
+    if (pid == first_process)
+        return no_process;
+    char path[PROCESS_FILE_SIZE];
+    (void)snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    return read_process_stat(path, text_size);
+}
+
 /* Whether the ancestor `pid` runs the launcher's own file, or a copy of it. */
 static bool runs_this_launcher(pid_t pid, const file_identity &self)
 {
@@ -189,13 +201,8 @@ bool started_under_itself(const file_identity &self)
     (void)read_process_stat(own_stat, own_text);
     pid_t ancestor = getppid();
     for (int step = 0; step < ANCESTOR_STEPS && ancestor > 0; ++step) {
-        unsigned long text = 0;
-        pid_t parent = no_process;
-        if (ancestor != first_process) {
-            char path[PROCESS_FILE_SIZE];
-            (void)snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(ancestor));
-            parent = read_process_stat(path, text);
-        }
+        unsigned long text;
+        pid_t parent = ancestor_stat(ancestor, text);
         bool may_be_a_copy = own_text == 0 || text == 0 || text == own_text;
         if (may_be_a_copy && runs_this_launcher(ancestor, self))
             return true;
