@@ -372,6 +372,36 @@ TEST_F(Faults, LooksForItselfAmong64AncestorsAndNoFurther)
     EXPECT_EQ(r.status, 0);
 }
 
+// An ancestor's file is looked at where its text is of the launcher's own size,
+// as its stat and the launcher's give them, or where either size is unknown:
+// the launcher's own reads 0 under an emulator, which shows its own fields.
+// Then the launcher above is found by its file alone, whatever its stat says.
+TEST_F(Faults, LooksAtAnAncestorsFileWhereATextSizeIsUnknown)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a /proc of the launcher's own";
+    const struct {
+        const char *what;
+        unsigned long ancestor_text;
+        bool own_text_unknown;
+    } cases[] = {
+        {"the ancestor's size unknown", 0, false},
+        {"the launcher's own size unknown", 4096, true},
+    };
+    for (const auto &c : cases) {
+        auto launcher_above = [&c] {
+            return own_mount_namespace() &&
+                   proc_with({{getppid(), 0, setting("LAUNCHER"), c.ancestor_text}},
+                             c.own_text_unknown ? setting("LAUNCHER") : "");
+        };
+        if (!granted(launcher_above))
+            GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
+        Outcome r = run({.env = no_leak_check, .last_step = launcher_above});
+        EXPECT_EQ(r.out, "Launcher started under itself: nothing is started\n") << c.what;
+        EXPECT_EQ(r.status, 1) << c.what;
+    }
+}
+
 // The system tells files apart by device and inode number: a file of another
 // file system with the launcher's inode number is not the launcher, as the
 // program nor as an ancestor's file. Fresh tmpfs mounts number their files

@@ -62,7 +62,8 @@ inline bool copied(const std::string &from, const std::string &to)
 struct MadeUpProcess {
     pid_t pid;
     pid_t parent;
-    std::string executable; // what its exe link names
+    std::string executable;      // what its exe link names
+    unsigned long text_size = 0; // 0: its stat line ends before the text's fields
 };
 
 // A process number above any that the system gives (its limit is 2^22).
@@ -71,12 +72,27 @@ inline pid_t made_up_pid(int n)
     return 5000000 + n;
 }
 
+// One process's stat line, with its text's start and end where it has a size.
+inline std::string made_up_stat(const MadeUpProcess &process)
+{
+    std::string pid = std::to_string(process.pid);
+    std::string line =
+        pid + " (made-up) S " + std::to_string(process.parent) + " " + pid + " " + pid + " 0 -1";
+    if (process.text_size != 0)
+        line += " 4194560 0 0 0 0 0 0 0 0 20 0 1 0 100 1000000 100 4294967295 65536 " +
+                std::to_string(65536 + process.text_size) + " 0 0 0";
+    return line + "\n";
+}
+
 // Mounts over /proc a tmpfs in which the `made_up` processes stand, each with
 // its stat line and its exe link, in place of any real process of their
 // numbers. Every other entry links to the real /proc, mounted beneath it, so
 // that /proc/self and the rest still work for the launcher, its runner and the
-// programs it starts.
-inline bool proc_with(const std::vector<MadeUpProcess> &made_up)
+// programs it starts; unless `self_executable` is given, and then /proc/self
+// is made up too, for whichever process reads it: its exe link names that
+// file, and its stat line gives no text size.
+inline bool proc_with(const std::vector<MadeUpProcess> &made_up,
+                      const std::string &self_executable = "")
 {
     namespace fs = std::filesystem;
     if (mount("made-up", "/proc", "tmpfs", 0, "mode=0755") != 0 ||
@@ -85,6 +101,8 @@ inline bool proc_with(const std::vector<MadeUpProcess> &made_up)
     std::set<std::string> faked;
     for (const MadeUpProcess &process : made_up)
         faked.insert(std::to_string(process.pid));
+    if (!self_executable.empty())
+        faked.insert("self");
     std::error_code error;
     for (fs::directory_iterator entry("/proc/.real", error), end; !error && entry != end;
          entry.increment(error)) {
@@ -101,9 +119,13 @@ inline bool proc_with(const std::vector<MadeUpProcess> &made_up)
             symlink(process.executable.c_str(), (directory + "/exe").c_str()) != 0)
             return false;
         std::ofstream stat(directory + "/stat");
-        stat << pid << " (made-up) S " << process.parent << " " << pid << " " << pid << " 0 -1\n";
-        if (!stat.flush())
+        if (!(stat << made_up_stat(process)).flush())
             return false;
     }
-    return true;
+    if (self_executable.empty())
+        return true;
+    if (mkdir("/proc/self", 0555) != 0 || symlink(self_executable.c_str(), "/proc/self/exe") != 0)
+        return false;
+    std::ofstream stat("/proc/self/stat");
+    return static_cast<bool>((stat << made_up_stat({getpid(), 1, "", 0})).flush());
 }
