@@ -190,11 +190,11 @@ static bool runs_this_launcher(pid_t pid, const file_identity &self)
    program (a wrapper script that starts the launcher again, say) has started
    it under itself, and it would nest launchers until memory runs out. A copy
    runs a text of the launcher's own size, which each ancestor's stat gives:
-   only an ancestor of that size, or of a size unknown (the fields read 0 where
-   the system keeps them from the launcher, and an emulator may show its own),
-   has its file looked at. The first process's stat is never read: it has no
-   parent to go on to. On the device the ancestors are init and a shell, whose
-   sizes are not the launcher's. */
+   only an ancestor of that size, or of a size unknown, has its file looked at.
+   A size is unknown where the system keeps the fields from the launcher (they
+   read 1 and 1), and where an emulator shows zeros of its own. The first
+   process's stat is never read: it has no parent to go on to. On the device
+   the ancestors are init and a shell, whose sizes are not the launcher's. */
 bool started_under_itself(const file_identity &self)
 {
     unsigned long own_text = 0;
