@@ -373,33 +373,46 @@ TEST_F(Faults, LooksForItselfAmong64AncestorsAndNoFurther)
 }
 
 // An ancestor's file is looked at where its text is of the launcher's own size,
-// as its stat and the launcher's give them, or where either size is unknown:
-// the launcher's own reads 0 under an emulator, which shows its own fields.
+// as its stat and the launcher's give them, or where either size is unknown.
 // Then the launcher above is found by its file alone, whatever its stat says.
-TEST_F(Faults, LooksAtAnAncestorsFileWhereATextSizeIsUnknown)
+// A /proc of the launcher's own whose only ancestor runs the launcher's file,
+// with a stat of `ancestor_text` (0: no size), and where `own_text_unknown`, a
+// made-up /proc/self of the launcher's file whose stat gives no size.
+std::function<bool()> launcher_above_with(unsigned long ancestor_text, bool own_text_unknown)
+{
+    return [=] {
+        return own_mount_namespace() &&
+               proc_with({{getppid(), 0, setting("LAUNCHER"), ancestor_text}},
+                         own_text_unknown ? setting("LAUNCHER") : "");
+    };
+}
+
+void expect_found_above(const Outcome &r)
+{
+    EXPECT_EQ(r.out, "Launcher started under itself: nothing is started\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(Faults, LooksAtAnAncestorsFileWhereItsTextSizeIsUnknown)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can mount a /proc of the launcher's own";
-    const struct {
-        const char *what;
-        unsigned long ancestor_text;
-        bool own_text_unknown;
-    } cases[] = {
-        {"the ancestor's size unknown", 0, false},
-        {"the launcher's own size unknown", 4096, true},
-    };
-    for (const auto &c : cases) {
-        auto launcher_above = [&c] {
-            return own_mount_namespace() &&
-                   proc_with({{getppid(), 0, setting("LAUNCHER"), c.ancestor_text}},
-                             c.own_text_unknown ? setting("LAUNCHER") : "");
-        };
-        if (!granted(launcher_above))
-            GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
-        Outcome r = run({.env = no_leak_check, .last_step = launcher_above});
-        EXPECT_EQ(r.out, "Launcher started under itself: nothing is started\n") << c.what;
-        EXPECT_EQ(r.status, 1) << c.what;
-    }
+    if (!granted(launcher_above_with(0, false)))
+        GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
+    expect_found_above(run({.env = no_leak_check, .last_step = launcher_above_with(0, false)}));
+}
+
+// The launcher's own stat reads 0 under an emulator, which shows its own
+// fields there: then every ancestor has its file looked at, whatever its size.
+TEST_F(Faults, LooksAtEveryAncestorsFileWhereItsOwnTextSizeIsUnknown)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can mount a /proc of the launcher's own";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner reads the made-up /proc/self as its own";
+    if (!granted(launcher_above_with(4096, true)))
+        GTEST_SKIP() << "this system refuses root a mount namespace with a /proc of its own";
+    expect_found_above(run({.env = no_leak_check, .last_step = launcher_above_with(4096, true)}));
 }
 
 // The system tells files apart by device and inode number: a file of another
