@@ -361,7 +361,9 @@ TEST_F(ProgramDoes, WritePastTheLaunchersLimitAndSeekBackAndNothingOfItsOwnIsCut
 // A child of the program appends to the log right after the part of the end
 // line that the launcher's limit left room for: taking that part back would
 // cut the child's bytes, so it stays as it stands. The launcher's write is
-// held up by the tracer for the child to come in between.
+// held up by the tracer for the child to come in between: only its writes to
+// the log, not those an emulator makes of its own (qemu writes out the
+// launcher's /proc/self/stat a field at a time).
 TEST_F(ProgramDoes, LeaveAChildAppendingAfterAPartEndLineAndNoneOfItsBytesIsCut)
 {
     if (!setting("RUNNER_WRITES_FILES").empty())
@@ -373,8 +375,8 @@ TEST_F(ProgramDoes, LeaveAChildAppendingAfterAPartEndLineAndNoneOfItsBytesIsCut)
                              {"PROBE_FOLLOWER", root},
                              {"ASAN_OPTIONS", "detect_leaks=0"}},
                      .soft_file_size_limit = limit,
-                     .via = {setting("STRACE"), "-qq", "-o", trace, "-e", "trace=write", "-e",
-                             "inject=write:delay_exit=300000"}});
+                     .via = {setting("STRACE"), "-qq", "-o", trace, "-e", "trace=write", "-P",
+                             dir + "/demo_launcher.log", "-e", "inject=write:delay_exit=300000"}});
     for (int tries = 0; tries < 60000 && !fs::exists(root + "/followed"); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
