@@ -2,6 +2,7 @@
    its own library directory, waits for its end and returns the device to its
    menu: the road of one run. */
 #include "architecture.h"
+#include "function_attributes.h"
 #include "held_signals.h"
 #include "launch_settings.h"
 #include "log_lines.h"
@@ -182,14 +183,6 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
     tell_parent_start_failed(failure_pipe);
     say_failed_start(out, program_path, start_failure_reason);
 }
-
-#ifdef __GNUC__
-#define NOT_INLINED __attribute__((noinline))
-#define NEVER_RETURNS __attribute__((noreturn))
-#else
-#define NOT_INLINED
-#define NEVER_RETURNS
-#endif
 
 /* The child's whole life, in a function of its own so that it never returns
    into main, whose frame it shares with the parent: the child is made by
