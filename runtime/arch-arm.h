@@ -29,6 +29,7 @@
 #define SYS_close 6
 #define SYS_execve 11
 #define SYS_chdir 12
+#define SYS_getpid 20
 #define SYS_lseek 19
 #define SYS_sync 36
 #define SYS_kill 37
@@ -49,8 +50,11 @@
 #define SYS_wait4 114
 #define SYS_sigreturn 119
 #define SYS_uname 122
+#define SYS_getpgid 132
 #define SYS_rt_sigaction 174
+#define SYS_rt_sigprocmask 175
 #define SYS_rt_sigpending 176
+#define SYS_rt_sigtimedwait 177
 #define SYS_getcwd 183
 #define SYS_vfork 190
 

@@ -167,6 +167,11 @@ __asm__(".section .text.vfork, \"ax\", %progbits\n"
         ".previous\n");
 /* clang-format on */
 
+pid_t getpid(void)
+{
+    return (pid_t)arm_syscall0(SYS_getpid);
+}
+
 pid_t getppid(void)
 {
     return (pid_t)arm_syscall0(SYS_getppid);
@@ -175,6 +180,11 @@ pid_t getppid(void)
 pid_t getpgrp(void)
 {
     return (pid_t)arm_syscall0(SYS_getpgrp);
+}
+
+pid_t getpgid(pid_t pid)
+{
+    return (pid_t)checked(arm_syscall1(SYS_getpgid, pid));
 }
 
 int setpgid(pid_t pid, pid_t group)
@@ -225,6 +235,17 @@ int sigemptyset(sigset_t *set)
     return 0;
 }
 
+int sigprocmask(int how, const sigset_t *set, sigset_t *previous)
+{
+    return (int)checked(arm_syscall4(SYS_rt_sigprocmask, how, set, previous, sizeof(sigset_t)));
+}
+
+/* No time limit: the launcher waits for as long as its program runs. */
+int sigwaitinfo(const sigset_t *set, siginfo_t *info)
+{
+    return (int)checked(arm_syscall4(SYS_rt_sigtimedwait, set, info, NULL, sizeof(sigset_t)));
+}
+
 int sigpending(sigset_t *set)
 {
     return (int)checked(arm_syscall2(SYS_rt_sigpending, set, sizeof(sigset_t)));
@@ -237,6 +258,15 @@ int sigismember(const sigset_t *set, int signal)
     if (bit >= NSIG - 1)
         return (int)checked(-EINVAL);
     return (int)((set->bits[bit >> 5] >> (bit & 31)) & 1);
+}
+
+int sigaddset(sigset_t *set, int signal)
+{
+    unsigned int bit = (unsigned int)signal - 1;
+    if (bit >= NSIG - 1)
+        return (int)checked(-EINVAL);
+    set->bits[bit >> 5] |= 1UL << (bit & 31);
+    return 0;
 }
 
 /* exit, not exit_group: EABI has both, Linux 2.4 only the first, and the

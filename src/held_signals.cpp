@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stddef.h>
 #include <string.h>
+#include <sys/types.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <sys/syscall.h>
@@ -17,8 +18,9 @@
    keeps the terminal. A write of its own to a stream nobody reads any more, or
    past the file-size limit, must fail, not kill it. All of them are the
    program's to act on, and the launcher holds them off while it runs its own
-   code and waits. Faults, the terminal's stop signals, SIGKILL and SIGSTOP are
-   left as they are. The real-time signals are held too. */
+   code and waits, passing on to the program those that come from outside it.
+   Faults, the terminal's stop signals, SIGKILL and SIGSTOP are left as they
+   are. The real-time signals are held too. */
 #define SIGNAL_BIT(number) (1UL << (number))
 static const unsigned long ending_signals =
     SIGNAL_BIT(SIGHUP) | SIGNAL_BIT(SIGINT) | SIGNAL_BIT(SIGQUIT) | SIGNAL_BIT(SIGPIPE) |
@@ -85,9 +87,12 @@ static void discard_signal(int number)
    holds them through the system call itself, with the very action the C
    library gave the kernel for another held signal, copied as it stands, so
    that nothing of the kernel's structure is assumed but where its handler is:
-   first, on the architectures named here. Other builds on glibc leave the two
-   as they came. */
+   first, on the architectures named here. Its sigprocmask leaves the two
+   unblocked too, and its sigaddset refuses them: the launcher blocks and waits
+   for them through the system calls as well. Other builds on glibc leave the
+   two as they came. */
 #if defined(__GLIBC__) && !defined(__UCLIBC__) && defined(SYS_rt_sigaction) &&                     \
+    defined(SYS_rt_sigprocmask) && defined(SYS_rt_sigtimedwait) &&                                 \
     (defined(__x86_64__) || defined(__i386__) || defined(__arm__) || defined(__aarch64__) ||       \
      defined(__powerpc__) || defined(__riscv))
 #define HOLDS_LIBRARY_SIGNALS 1
@@ -148,6 +153,40 @@ static void discard_library_signal(int number)
     if (kernel_action_of(number, &ignored, &previous) && handler_in(previous) != SIG_IGN)
         (void)kernel_action_of(number, &previous, NULL);
 }
+
+/* The mask and the wait through the system calls, on the kernel's signal set:
+   the first KERNEL_SIGNAL_SET_SIZE bytes of the C library's, whose bits stand
+   as the kernel's do. */
+static int change_mask(int how, const sigset_t *set, sigset_t *previous)
+{
+    return syscall(SYS_rt_sigprocmask, how, set, previous, KERNEL_SIGNAL_SET_SIZE) == 0 ? 0 : -1;
+}
+
+static int take_signal(const sigset_t *set, siginfo_t *info)
+{
+    return static_cast<int>(syscall(SYS_rt_sigtimedwait, set, info, NULL, KERNEL_SIGNAL_SET_SIZE));
+}
+
+enum { WORD_BITS = 8 * sizeof(unsigned long) };
+
+static void add_library_signals(sigset_t &set)
+{
+    unsigned long words[KERNEL_SIGNAL_SET_SIZE / sizeof(unsigned long)];
+    memcpy(words, &set, sizeof words);
+    for (unsigned bit = FIRST_LIBRARY_SIGNAL - 1; bit < LAST_LIBRARY_SIGNAL; ++bit)
+        words[bit / WORD_BITS] |= 1UL << (bit % WORD_BITS);
+    memcpy(&set, words, sizeof words);
+}
+#else
+static int change_mask(int how, const sigset_t *set, sigset_t *previous)
+{
+    return sigprocmask(how, set, previous);
+}
+
+static int take_signal(const sigset_t *set, siginfo_t *info)
+{
+    return sigwaitinfo(set, info);
+}
 #endif
 
 /* Takes `step` through every signal the launcher holds off through the C
@@ -159,8 +198,29 @@ static void each_held_signal(signal_step step, const sigset_t *among)
             step(number);
 }
 
+/* The signals the launcher takes one at a time while it waits, rather than
+   letting them be caught: the held ones, SIGCHLD, which tells of the program's
+   end or stop, and SIGCONT, with which a shell continues it. Set once, before
+   the child is made, which only reads it. */
+static sigset_t waited;
+
+static void add_waited_signals(sigset_t &set)
+{
+    sigemptyset(&set);
+    for (int number = 1; number <= SIGRTMAX; ++number)
+        if (is_held(number))
+            sigaddset(&set, number);
+    sigaddset(&set, SIGCHLD);
+    sigaddset(&set, SIGCONT);
+#ifdef HOLDS_LIBRARY_SIGNALS
+    add_library_signals(set);
+#endif
+}
+
 /* SIGCHLD is held at its default while the launcher waits: received ignored,
-   it would take the program's exit status away with the program. */
+   it would take the program's exit status away with the program. Blocked, a
+   signal is neither caught nor lost: it waits, pending, until next_signal
+   takes it, or until an exec's mask set back as it came lets it be caught. */
 void hold_signals(received_signals &came)
 {
     each_held_signal(hold_off_signal, NULL);
@@ -170,6 +230,68 @@ void hold_signals(received_signals &came)
     struct sigaction previous;
     set_signal_action(SIGCHLD, SIG_DFL, 0, &previous);
     came.child_signal_ignored = previous.sa_handler == SIG_IGN;
+    add_waited_signals(waited);
+    sigemptyset(&came.mask);
+    came.mask_known = change_mask(SIG_BLOCK, &waited, &came.mask) == 0;
+}
+
+int next_signal(const received_signals &came, siginfo_t &info)
+{
+    if (!came.mask_known)
+        return -1;
+    int number;
+    do
+        number = take_signal(&waited, &info);
+    while (number < 0 && errno == EINTR);
+    return number;
+}
+
+bool take_pending(int number)
+{
+    sigset_t pending, one;
+    if (sigpending(&pending) != 0 || sigismember(&pending, number) != 1)
+        return false;
+    sigemptyset(&one);
+    sigaddset(&one, number);
+    siginfo_t info;
+    return take_signal(&one, &info) == number;
+}
+
+/* The kernel's own signals that come from the terminal: its interrupt and quit
+   keys, and its hangup. Its others (a CPU limit reached, a timer, a file's
+   readiness) are the launcher's own. */
+static bool from_the_terminal(int number)
+{
+    return number == SIGHUP || number == SIGINT || number == SIGQUIT;
+}
+
+/* A process's signal comes from within where the sender is the launcher itself
+   (a write of its own raises SIGPIPE or SIGXFSZ so) or stands in the group
+   `program`. A sender that is gone when it is looked up, as a helper of the
+   program that sent it and ended may be, is taken as the program's: the
+   program itself, ended, stays the launcher's child to look up. A sender
+   outside the launcher's view of processes (another pid namespace) shows as
+   0. */
+static bool from_outside(const siginfo_t &info, pid_t program)
+{
+    if (info.si_code == SI_KERNEL)
+        return from_the_terminal(info.si_signo);
+    if (info.si_code != SI_USER && info.si_code != SI_QUEUE && info.si_code != SI_TKILL)
+        return false;
+    if (info.si_pid == 0)
+        return true;
+    if (info.si_pid == getpid())
+        return false;
+    pid_t group = getpgid(info.si_pid);
+    return group > 0 && group != program;
+}
+
+/* A program that has left its group, for a session of its own, is reached by
+   its pid. */
+void pass_on(const siginfo_t &info, pid_t program)
+{
+    if (from_outside(info, program) && kill(-program, info.si_signo) != 0)
+        (void)kill(program, info.si_signo);
 }
 
 /* Discards every held signal that is pending: one call to learn which, where
@@ -187,11 +309,15 @@ static void discard_pending_signals()
 #endif
 }
 
+/* The mask set back first: a held signal that waited is caught then, and so
+   dropped; what the mask as it came still blocks is discarded. */
 void execute(const char *path, char *const *environment, const received_signals &came)
 {
     char *arguments[] = {const_cast<char *>(path), NULL};
     if (came.child_signal_ignored)
         set_signal_action(SIGCHLD, SIG_IGN, 0, NULL);
+    if (came.mask_known)
+        (void)change_mask(SIG_SETMASK, &came.mask, NULL);
     discard_pending_signals();
     execve(path, arguments, environment);
     int error = errno;

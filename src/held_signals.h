@@ -1,24 +1,49 @@
 /* The signals the launcher holds off from the start of its own code to each
    exec, so that nothing the program sends its group, or the launcher, ends the
-   launcher before the log is ended, synced and the menu is back. */
+   launcher before the log is ended, synced and the menu is back; and, of them,
+   those that come from outside the program's group, which the launcher passes
+   on to that group: the program is the job of whoever started the launcher. */
 #ifndef HELD_SIGNALS_H
 #define HELD_SIGNALS_H
 
 #include <signal.h>
+#include <sys/types.h>
 
-/* How SIGCHLD came, which the launcher changes for its wait and gives back as
-   it came. Every other signal it holds off gets back to the program and the
+/* How the signals came, which each exec hands on as they came: the signal
+   mask, and whether SIGCHLD, which the launcher changes for its wait, was
+   ignored. Every other signal it holds off gets back to the program and the
    menu by itself, through the exec. The caller keeps it in main's frame, on the
    waiting launcher's own stack page, rather than beside the child's
    environment table. */
 struct received_signals {
+    sigset_t mask;
+    bool mask_known; /* whether the mask could be had: then the launcher blocks what it waits for */
     bool child_signal_ignored;
 };
 
 /* Holds off every signal whose default would end the launcher and that can be
    held, leaving ignored those that came ignored, and takes SIGCHLD as the
-   default for the wait; tells in `came` how SIGCHLD came. */
+   default for the wait. Then blocks the held signals, SIGCHLD and SIGCONT, for
+   next_signal to take them one at a time: one sent from outside before the
+   program runs waits for it. Tells in `came` how they came. */
 void hold_signals(received_signals &came);
+
+/* Waits until one of the signals that hold_signals blocks comes, and takes it:
+   gives its number, and its account in `info`; -1 where the launcher cannot
+   wait so (its mask could not be had). */
+int next_signal(const received_signals &came, siginfo_t &info);
+
+/* Whether `number`, one of those signals, is pending; takes it if it is. */
+bool take_pending(int number);
+
+/* Passes the held signal that `info` tells of on to the process group
+   `program`, where it comes from outside that group: from the terminal (its
+   interrupt and quit keys and its hangup, which reach the launcher's group
+   where that group has the terminal), or from a process outside it (a
+   supervisor, another terminal's kill). What the launcher's own writes raise
+   (SIGPIPE, SIGXFSZ), its own limits and timers, and what a process of that
+   group sends are held, as before. */
+void pass_on(const siginfo_t &info, pid_t program);
 
 typedef void (*signal_action)(int);
 
@@ -28,10 +53,11 @@ typedef void (*signal_action)(int);
 void set_signal_action(int number, signal_action action, int flags, struct sigaction *previous);
 
 /* Becomes the program at `path`, with no argument but its path and the given
-   environment, and every signal as the launcher received it, with none that
-   it holds left pending for the program; returns only when that fails, with
-   errno, and SIGCHLD held again. A held signal sent in the exec itself, after
-   that last look, still reaches the program. */
+   environment, and every signal and the signal mask as the launcher received
+   them, with none of the signals it holds left pending for the program; returns
+   only when that fails, with errno, the mask as received and SIGCHLD held
+   again. A held signal sent in the exec itself, after that last look, still
+   reaches the program. */
 void execute(const char *path, char *const *environment, const received_signals &came);
 
 #endif

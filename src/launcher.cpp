@@ -193,9 +193,10 @@ static void start_program(const char *name, int log, int failure_pipe, const fil
    It ends in _exit, which flushes nothing and runs nothing of the parent's. */
 static void NOT_INLINED NEVER_RETURNS be_the_child(const char *name, int log, const int failures[2],
                                                    const file_identity *self,
-                                                   const received_signals &came, bool terminal)
+                                                   const received_signals &came,
+                                                   const terminal &found)
 {
-    enter_own_group(terminal);
+    enter_own_group(found);
     close_quietly(failures[0]);
     start_program(name, log, failures[1], self, came);
     _exit(EXIT_FAILED);
@@ -254,11 +255,11 @@ static void say_end_line(int log, const char *name, int status)
 
 /* The parent's side: returns only when the device menu could not be started. */
 static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe,
-                           const received_signals &came, bool had_terminal)
+                           const received_signals &came, terminal &found)
 {
     int status = 0;
-    bool ended = program > 0 && wait_for_program(program, status, had_terminal);
-    take_terminal_back(program, had_terminal);
+    bool ended = program > 0 && wait_for_program(program, status, came, found);
+    take_terminal_back(found);
     if (ended && log >= 0 && !start_failed(failure_pipe))
         say_end_line(log, name, status);
     close_quietly(failure_pipe);
@@ -290,7 +291,8 @@ int main()
     if (status != NAME_READ) {
         char line[SETTINGS_LINE_SIZE];
         say_without_a_log(line, sizeof line, "%s", name_failure_line(status));
-        return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came, false);
+        terminal none = {no_descriptor, false};
+        return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came, none);
         return EXIT_FAILED;
     }
     log_path_for(name, log_path);
@@ -302,7 +304,8 @@ int main()
         failures[0] = own_descriptor(failures[0]);
         failures[1] = own_descriptor(failures[1]);
     }
-    bool terminal = keeps_the_terminal();
+    terminal found;
+    find_terminal(found);
     /* A copy of the parent would only be torn down again by the exec. The
        analyser's advice, posix_spawn, can neither hand the child the terminal
        nor write the banner and a failed start's reason in the log, and the
@@ -312,12 +315,12 @@ int main()
     pid_t program = vfork(); // NOLINT(clang-analyzer-security.insecureAPI.vfork)
     if (program == 0)
         // NOLINTNEXTLINE(clang-analyzer-unix.Vfork)
-        be_the_child(name, log, failures, self, came, terminal);
+        be_the_child(name, log, failures, self, came, found);
     if (program > 0)
         set_program_group(program);
     else
         report_no_process(name, log, errno);
     close_quietly(failures[1]);
-    return_to_menu(program, name, log, failures[0], came, terminal);
+    return_to_menu(program, name, log, failures[0], came, found);
     return EXIT_FAILED;
 }

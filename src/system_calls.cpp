@@ -35,13 +35,13 @@ void write_all(int fd, const void *bytes, size_t length)
     }
 }
 
-bool wait_for(pid_t pid, int &status, int options)
+pid_t wait_for(pid_t pid, int &status, int options)
 {
-    pid_t ended;
+    pid_t changed;
     do
-        ended = waitpid(pid, &status, options);
-    while (ended < 0 && errno == EINTR);
-    return ended == pid;
+        changed = waitpid(pid, &status, options);
+    while (changed < 0 && errno == EINTR);
+    return changed;
 }
 
 void close_quietly(int fd)

@@ -18,9 +18,9 @@ ssize_t write_once(int fd, const void *bytes, size_t length);
 void write_all(int fd, const void *bytes, size_t length);
 
 /* Waits for the end of `pid`, or for what else `options` asks for (waitpid's),
-   retried while interrupted: its status in `status`, or false when it cannot
-   be had. */
-bool wait_for(pid_t pid, int &status, int options);
+   retried while interrupted: gives what waitpid gives, `pid` with its status in
+   `status`, 0 for nothing yet (WNOHANG), or -1 when it cannot be had. */
+pid_t wait_for(pid_t pid, int &status, int options);
 
 /* Closes a descriptor of the launcher's own; a negative one is none. Nothing can
    act on a failed close, so it gives nothing. */

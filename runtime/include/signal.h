@@ -55,6 +55,17 @@ typedef void (*sighandler_t)(int);
 /* A system call that a caught signal interrupts goes on. */
 #define SA_RESTART 0x10000000
 
+/* How sigprocmask changes the mask. */
+#define SIG_BLOCK 0
+#define SIG_SETMASK 2
+
+/* Who sent a signal, as si_code tells it: a process (kill, sigqueue, tkill),
+   or the kernel itself (a terminal's keys and hangup, a limit). */
+#define SI_USER 0
+#define SI_KERNEL 0x80
+#define SI_QUEUE (-1)
+#define SI_TKILL (-6)
+
 /* The kernel's own types for rt_sigaction: 64 signals, and the same layout
    under the old ARM ABI and EABI. sa_restorer stays unused, without
    SA_RESTORER: a caught signal's handler then returns through the kernel's own
@@ -63,6 +74,22 @@ typedef void (*sighandler_t)(int);
 typedef struct {
     unsigned long bits[2];
 } sigset_t;
+
+/* The kernel's account of a signal taken by sigwaitinfo, 128 bytes under both
+   ABIs; of its fields only the sender's are read. */
+typedef struct {
+    int si_signo;
+    int si_errno;
+    int si_code;
+    union {
+        int words[29];
+        struct {
+            pid_t pid;
+            unsigned int uid;
+        } sender;
+    } fields;
+} siginfo_t;
+#define si_pid fields.sender.pid
 
 struct sigaction {
     sighandler_t sa_handler;
@@ -73,6 +100,12 @@ struct sigaction {
 
 int sigaction(int signal, const struct sigaction *action, struct sigaction *previous);
 int sigemptyset(sigset_t *set);
+int sigaddset(sigset_t *set, int signal);
+/* Changes the signal mask as `how` says, the one before in `previous`. */
+int sigprocmask(int how, const sigset_t *set, sigset_t *previous);
+/* Waits until one of the signals in `set`, which the mask blocks, is pending,
+   and takes it: its number, and its account in `info`. */
+int sigwaitinfo(const sigset_t *set, siginfo_t *info);
 /* The signals blocked and waiting; whether `signal` is in `set` (-1 and EINVAL
    for a number that no signal has). */
 int sigpending(sigset_t *set);

@@ -38,8 +38,11 @@ int getgroups(int size, gid_t groups[]);
    it starts another program or ends: it must change nothing the caller reads
    afterwards, and must not return from the function that called vfork. */
 pid_t vfork(void);
+pid_t getpid(void);
 pid_t getppid(void);
 pid_t getpgrp(void);
+/* The process group of the process `pid`; -1 and ESRCH once it is gone. */
+pid_t getpgid(pid_t pid);
 int setpgid(pid_t pid, pid_t group);
 /* The foreground process group of the terminal open at `fd`, and the setting
    of it; -1 and ENOTTY where `fd` is no terminal, or not the caller's

@@ -9,7 +9,6 @@
 
 enum {
     SYS_fork = 2,
-    SYS_getpid = 20,
     SYS_mount = 21,
     SYS_umount2 = 52,
     SYS_reboot = 88,
@@ -57,11 +56,6 @@ int nanosleep(const struct timespec *length, struct timespec *left)
 int getdents(int fd, struct linux_dirent *entries, unsigned int size)
 {
     return (int)checked(arm_syscall3(SYS_getdents, fd, entries, size));
-}
-
-pid_t getpid(void)
-{
-    return (pid_t)arm_syscall0(SYS_getpid);
 }
 
 pid_t fork(void)

@@ -30,7 +30,6 @@ int umount(const char *target);
 int restart(void);
 int nanosleep(const struct timespec *length, struct timespec *left);
 int getdents(int fd, struct linux_dirent *entries, unsigned int size);
-pid_t getpid(void);
 /* A child that is a copy of the caller: the guests' programs go on in both. */
 pid_t fork(void);
 
