@@ -169,15 +169,26 @@ static int take_signal(const sigset_t *set, siginfo_t *info)
 
 enum { WORD_BITS = 8 * sizeof(unsigned long) };
 
-static void add_library_signals(sigset_t &set)
+/* Adds `number` to `set`: the library's two by their bits, which sigaddset
+   refuses to set. */
+static void add_signal(sigset_t &set, int number)
 {
+    if (number < FIRST_LIBRARY_SIGNAL || number > LAST_LIBRARY_SIGNAL) {
+        sigaddset(&set, number);
+        return;
+    }
     unsigned long words[KERNEL_SIGNAL_SET_SIZE / sizeof(unsigned long)];
     memcpy(words, &set, sizeof words);
-    for (unsigned bit = FIRST_LIBRARY_SIGNAL - 1; bit < LAST_LIBRARY_SIGNAL; ++bit)
-        words[bit / WORD_BITS] |= 1UL << (bit % WORD_BITS);
+    unsigned bit = static_cast<unsigned>(number) - 1;
+    words[bit / WORD_BITS] |= 1UL << (bit % WORD_BITS);
     memcpy(&set, words, sizeof words);
 }
 #else
+static void add_signal(sigset_t &set, int number)
+{
+    sigaddset(&set, number);
+}
+
 static int change_mask(int how, const sigset_t *set, sigset_t *previous)
 {
     return sigprocmask(how, set, previous);
@@ -189,6 +200,17 @@ static int take_signal(const sigset_t *set, siginfo_t *info)
 }
 #endif
 
+/* Whether the launcher holds `number` off, through the C library or, for the
+   library's own two, through the system call. */
+static bool is_held_at_all(int number)
+{
+#ifdef HOLDS_LIBRARY_SIGNALS
+    if (number >= FIRST_LIBRARY_SIGNAL && number <= LAST_LIBRARY_SIGNAL)
+        return true;
+#endif
+    return is_held(number);
+}
+
 /* Takes `step` through every signal the launcher holds off through the C
    library, or, given `among`, through those of them in it. */
 static void each_held_signal(signal_step step, const sigset_t *among)
@@ -199,22 +221,22 @@ static void each_held_signal(signal_step step, const sigset_t *among)
 }
 
 /* The signals the launcher takes one at a time while it waits, rather than
-   letting them be caught: the held ones, SIGCHLD, which tells of the program's
-   end or stop, and SIGCONT, with which a shell continues it. Set once, before
-   the child is made, which only reads it. */
+   letting them be caught: the held ones; SIGCHLD, which tells of the program's
+   end or stop; SIGCONT, with which a shell continues it; and SIGTSTP, the
+   terminal's Ctrl-Z where the launcher's group has the terminal, which is the
+   program's to stop by. Set once, before the child is made, which only reads
+   it. */
 static sigset_t waited;
 
 static void add_waited_signals(sigset_t &set)
 {
     sigemptyset(&set);
     for (int number = 1; number <= SIGRTMAX; ++number)
-        if (is_held(number))
-            sigaddset(&set, number);
-    sigaddset(&set, SIGCHLD);
-    sigaddset(&set, SIGCONT);
-#ifdef HOLDS_LIBRARY_SIGNALS
-    add_library_signals(set);
-#endif
+        if (is_held_at_all(number))
+            add_signal(set, number);
+    add_signal(set, SIGCHLD);
+    add_signal(set, SIGCONT);
+    add_signal(set, SIGTSTP);
 }
 
 /* SIGCHLD is held at its default while the launcher waits: received ignored,
@@ -252,26 +274,44 @@ bool take_pending(int number)
     if (sigpending(&pending) != 0 || sigismember(&pending, number) != 1)
         return false;
     sigemptyset(&one);
-    sigaddset(&one, number);
+    add_signal(one, number);
     siginfo_t info;
     return take_signal(&one, &info) == number;
 }
 
-/* The kernel's own signals that come from the terminal: its interrupt and quit
-   keys, and its hangup. Its others (a CPU limit reached, a timer, a file's
-   readiness) are the launcher's own. */
+/* A stop signal that the launcher waits for is let through for its own stop,
+   unless the mask it received blocks it. */
+bool stop_own_group(int stop, const received_signals &came)
+{
+    (void)take_pending(SIGCONT); /* an earlier one, which told of no stop */
+    sigset_t one;
+    sigemptyset(&one);
+    add_signal(one, stop);
+    bool let_through =
+        came.mask_known && sigismember(&waited, stop) == 1 && sigismember(&came.mask, stop) != 1;
+    if (let_through)
+        (void)change_mask(SIG_UNBLOCK, &one, NULL);
+    (void)kill(0, stop);
+    if (let_through)
+        (void)change_mask(SIG_BLOCK, &one, NULL);
+    return take_pending(SIGCONT);
+}
+
+/* The kernel's own signals that come from the terminal: its interrupt, quit
+   and stop keys, and its hangup. Its others (a CPU limit reached, a timer, a
+   file's readiness) are the launcher's own. */
 static bool from_the_terminal(int number)
 {
-    return number == SIGHUP || number == SIGINT || number == SIGQUIT;
+    return number == SIGHUP || number == SIGINT || number == SIGQUIT || number == SIGTSTP;
 }
 
 /* A process's signal comes from within where the sender is the launcher itself
    (a write of its own raises SIGPIPE or SIGXFSZ so) or stands in the group
-   `program`. A sender that is gone when it is looked up, as a helper of the
-   program that sent it and ended may be, is taken as the program's: the
-   program itself, ended, stays the launcher's child to look up. A sender
-   outside the launcher's view of processes (another pid namespace) shows as
-   0. */
+   `program`; the program itself, ended, stays the launcher's child to look up
+   until the launcher has its status. A sender that is gone when it is looked
+   up came from outside: kill and pkill end at once, and a shell that hangs up
+   its jobs as its terminal closes ends right after. A sender outside the
+   launcher's view of processes (another pid namespace) shows as 0. */
 static bool from_outside(const siginfo_t &info, pid_t program)
 {
     if (info.si_code == SI_KERNEL)
@@ -282,8 +322,7 @@ static bool from_outside(const siginfo_t &info, pid_t program)
         return true;
     if (info.si_pid == getpid())
         return false;
-    pid_t group = getpgid(info.si_pid);
-    return group > 0 && group != program;
+    return getpgid(info.si_pid) != program;
 }
 
 /* A program that has left its group, for a session of its own, is reached by

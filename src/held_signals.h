@@ -2,7 +2,8 @@
    exec, so that nothing the program sends its group, or the launcher, ends the
    launcher before the log is ended, synced and the menu is back; and, of them,
    those that come from outside the program's group, which the launcher passes
-   on to that group: the program is the job of whoever started the launcher. */
+   on to that group, as SIGTSTP from the terminal: the program is the job of
+   whoever started the launcher. */
 #ifndef HELD_SIGNALS_H
 #define HELD_SIGNALS_H
 
@@ -23,9 +24,9 @@ struct received_signals {
 
 /* Holds off every signal whose default would end the launcher and that can be
    held, leaving ignored those that came ignored, and takes SIGCHLD as the
-   default for the wait. Then blocks the held signals, SIGCHLD and SIGCONT, for
-   next_signal to take them one at a time: one sent from outside before the
-   program runs waits for it. Tells in `came` how they came. */
+   default for the wait. Then blocks the held signals, SIGCHLD, SIGCONT and
+   SIGTSTP, for next_signal to take them one at a time: one sent from outside
+   before the program runs waits for it. Tells in `came` how they came. */
 void hold_signals(received_signals &came);
 
 /* Waits until one of the signals that hold_signals blocks comes, and takes it:
@@ -36,13 +37,20 @@ int next_signal(const received_signals &came, siginfo_t &info);
 /* Whether `number`, one of those signals, is pending; takes it if it is. */
 bool take_pending(int number);
 
-/* Passes the held signal that `info` tells of on to the process group
-   `program`, where it comes from outside that group: from the terminal (its
-   interrupt and quit keys and its hangup, which reach the launcher's group
-   where that group has the terminal), or from a process outside it (a
-   supervisor, another terminal's kill). What the launcher's own writes raise
-   (SIGPIPE, SIGXFSZ), its own limits and timers, and what a process of that
-   group sends are held, as before. */
+/* Stops the launcher's process group with the stop signal `stop`, the launcher
+   with it, and tells whether the launcher was stopped and has been continued
+   since (a SIGCONT, blocked, then waits for it to take). The system stops no
+   orphaned group, one that no shell could continue, with a stop of the
+   terminal's; nor a launcher that received `stop` ignored or blocked. */
+bool stop_own_group(int stop, const received_signals &came);
+
+/* Passes the held signal or SIGTSTP that `info` tells of on to the process
+   group `program`, where it comes from outside that group: from the terminal
+   (its interrupt, quit and stop keys and its hangup, which reach the
+   launcher's group where that group has the terminal), or from a process
+   outside it (a supervisor, another terminal's kill). What the launcher's own
+   writes raise (SIGPIPE, SIGXFSZ), its own limits and timers, and what a
+   process of that group sends are held, as before. */
 void pass_on(const siginfo_t &info, pid_t program);
 
 typedef void (*signal_action)(int);

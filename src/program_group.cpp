@@ -54,9 +54,9 @@ void set_program_group(pid_t program)
     (void)setpgid(program, program);
 }
 
-/* The launcher has been continued (fg, bg, or a SIGCONT from elsewhere): the
-   program goes on too, with the terminal where the launcher's group has it,
-   which then goes back to that group at the end. */
+/* The program goes on: where the launcher's group has the terminal (the shell
+   gave it the terminal with fg), with the terminal, which then goes back to
+   that group at the end. */
 static void go_on(pid_t program, terminal &found)
 {
     if (has_the_foreground(found)) {
@@ -66,50 +66,37 @@ static void go_on(pid_t program, terminal &found)
     (void)kill(-program, SIGCONT);
 }
 
-/* Stops the launcher's group with `stop`, and tells whether it stopped and has
-   been continued since: a SIGCONT, blocked, then waits for the launcher to
-   take it. The system stops no orphaned group, one that no shell could
-   continue, with a stop of the terminal's; nor a launcher that holds `stop`
-   off as it came. */
-static bool stopped_with(int stop)
-{
-    (void)take_pending(SIGCONT); /* an earlier one, which told of no stop */
-    (void)kill(0, stop);
-    return take_pending(SIGCONT);
-}
-
-/* The program was stopped from the terminal and the launcher's group could not
-   be stopped with it. In the launcher's group the program would not have
-   stopped either: where that group has the foreground, the program gets it and
-   goes on. Elsewhere the program cannot use the terminal: it is sent SIGHUP
+/* The program was stopped from the terminal by `stop`. A read or a write of
+   the terminal from outside its foreground, while the launcher's group has it
+   (the shell's fg of a job running in the background sends no SIGCONT), only
+   tells that the program is due the terminal: it goes on with it. Otherwise
+   the launcher's group, the shell's job, stops by the same signal, with the
+   terminal back where it goes back to that group, until the shell continues
+   it; the shell takes the terminal when its job stops, and gives it back with
+   fg. A launcher that cannot stop (no shell could continue its group: the
+   system stops no orphaned group so) leaves the program as the system would
+   have left it in the launcher's group: going on, where the launcher's group
+   has the terminal; elsewhere, unable to use the terminal, it is sent SIGHUP
    and SIGCONT, as the system sends them to a stopped group that nobody can
    continue any more, once. A program that stops again after that is left so,
    for someone to continue or end; the launcher does not spin on it. */
-static void go_on_unstopped(pid_t program, terminal &found, bool &hung_up)
+static void stop_with(pid_t program, int stop, const received_signals &came, terminal &found,
+                      bool &hung_up)
 {
-    if (has_the_foreground(found)) {
-        hand_terminal_to(found.fd, program);
-        (void)kill(-program, SIGCONT);
+    if (stop != SIGTSTP && has_the_foreground(found)) {
+        go_on(program, found);
+        return;
+    }
+    take_terminal_back(found);
+    if (stop_own_group(stop, came)) {
+        found.ours = false;
+        go_on(program, found);
+    } else if (has_the_foreground(found)) {
+        go_on(program, found);
     } else if (!hung_up) {
         hung_up = true;
         (void)kill(-program, SIGHUP);
         (void)kill(-program, SIGCONT);
-    }
-}
-
-/* The program was stopped from the terminal by `stop`: so is the launcher's
-   group, by the same signal, with the terminal back where it goes back to the
-   launcher's group, until a shell continues it. The shell takes the terminal
-   when its job stops; it is the launcher's again only once the shell gives it
-   back (fg). */
-static void stop_with(pid_t program, int stop, terminal &found, bool &hung_up)
-{
-    take_terminal_back(found);
-    if (stopped_with(stop)) {
-        found.ours = false;
-        go_on(program, found);
-    } else {
-        go_on_unstopped(program, found, hung_up);
     }
 }
 
@@ -126,6 +113,7 @@ bool wait_for_program(pid_t program, int &status, const received_signals &came, 
         if (number < 0)
             return wait_for(program, status, 0) == program;
         if (number == SIGCONT) {
+            /* The shell continued the launcher: fg, or bg. */
             if (stops != 0)
                 go_on(program, found);
             continue;
@@ -142,7 +130,7 @@ bool wait_for_program(pid_t program, int &status, const received_signals &came, 
         if (!WIFSTOPPED(status))
             return true;
         if (WSTOPSIG(status) != SIGSTOP)
-            stop_with(program, WSTOPSIG(status), found, hung_up);
+            stop_with(program, WSTOPSIG(status), came, found, hung_up);
     }
 }
 

@@ -48,9 +48,9 @@ bool emulated()
 
 class SignalsFromTheProgram : public ProgramDoes, public testing::WithParamInterface<Signalling> {};
 
-// The program runs in the launcher's process group: whatever it sends its group,
-// or its parent, must not end the launcher before the log is ended, synced and
-// the menu is back.
+// Whatever the program sends its group, or its parent, or a child of it sends
+// its parent, must not end the launcher before the log is ended, synced and
+// the menu is back; nor is what it sends the launcher passed back to it.
 TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
 {
     const Signalling &c = GetParam();
@@ -69,6 +69,8 @@ TEST_P(SignalsFromTheProgram, NeverEndTheLauncher)
     } else {
         install_probe("demo");
         options.env[c.variable] = c.value;
+        // Lingering, the program would end by a signal passed back to it.
+        options.env["PROBE_PAUSE"] = "200";
         head += probe_report(program, dir) + "probe stderr\n";
     }
     // The launcher gets a process group of its own, so that the program's
@@ -130,6 +132,8 @@ std::vector<Signalling> every_held_signal()
                     "Terminated"});
     rows.push_back(
         {"a_real_time_signal_to_the_launcher", nullptr, "PROBE_PARENT_SIGNAL", "40", 0, "", true});
+    rows.push_back({"SIGTERM_from_a_child_of_the_program_to_the_launcher", nullptr,
+                    "PROBE_HELPER_PARENT_SIGNAL", std::to_string(SIGTERM), 0, ""});
     // The two that glibc keeps for its threads, and its sigaction refuses.
     for (int number : {32, 33})
         rows.push_back({"signal_" + std::to_string(number) + "_to_the_launcher", nullptr,

@@ -11,6 +11,7 @@
 //   PROBE, DEMO_DIR      the probe program and the built demo directory
 //   NO_FORK              the helper that runs a command unable to create processes
 //   JOB_SHELL            the helper that runs a command as a shell's job on a terminal
+//   STRACE, TIMEOUT, BASH  strace, timeout and bash, which the tests start the launcher under
 //   RUNNER_FINDINGS      a pattern of the lines in which the runner reports a fault
 //   RUNNER_NEEDS_STDERR  set when the runner cannot start without standard error
 //   RUNNER_WRITES_FILES  set when the runner cannot start under a file-size limit
@@ -92,7 +93,7 @@ struct Received {
     std::string flags = "write-only append";
     std::string input = "/dev/null";
     std::string ignored, blocked, pending;
-    std::string terminal; // where standard input is a terminal: "foreground" or "background"
+    std::string terminal; // where it has a controlling terminal: "foreground" or "background"
     std::string group = "its own"; // ... and whose process group it is in
 };
 

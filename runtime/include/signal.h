@@ -57,6 +57,7 @@ typedef void (*sighandler_t)(int);
 
 /* How sigprocmask changes the mask. */
 #define SIG_BLOCK 0
+#define SIG_UNBLOCK 1
 #define SIG_SETMASK 2
 
 /* Who sent a signal, as si_code tells it: a process (kill, sigqueue, tkill),

@@ -23,8 +23,18 @@
 //                          DIR/menu-started exists, sends SIGTERM to its process
 //                          group, then creates DIR/sent
 //   PROBE_MARK=PATH        sleep a little, then create PATH as its very last act
+//   PROBE_IGNORE=N         ignore signal N, once it has reported
+//   PROBE_READ=PATH        read a line from PATH (/dev/stdin, /dev/tty) and write
+//                          "read=LINE"
+//   PROBE_HAND_TERMINAL=PATH leave behind a child in a process group of its own
+//                          that has the terminal's foreground, until PATH exists
+//   PROBE_GIVE_TERMINAL_BACK=1 hand the terminal's foreground to its parent's group
 //   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
 //   PROBE_PARENT_SIGNAL=N  send signal N to its parent, the launcher
+//   PROBE_HELPER_PARENT_SIGNAL=N leave behind a child that sends signal N to the
+//                          probe's parent, the launcher, and lives on until the
+//                          probe ends; the probe goes on once it has sent it
+//   PROBE_PAUSE=MS         then sleep MS milliseconds
 //   PROBE_SIGNAL=N         end by signal N
 //   PROBE_AWAIT_SIGNAL=PATH write its pid into PATH, then wait a minute for a signal
 //                          to end it
@@ -81,6 +91,32 @@ bool exists(const std::string &path)
 void pause_for(timespec pause)
 {
     nanosleep(&pause, nullptr);
+}
+
+void pause_ms(long ms)
+{
+    pause_for({ms / 1000, ms % 1000 * 1000000L});
+}
+
+// Reads one line from `path`, without its newline.
+std::string line_from(const char *path)
+{
+    std::string line;
+    int in = open(path, O_RDONLY);
+    for (char c; in >= 0 && read(in, &c, 1) == 1 && c != '\n';)
+        line += c;
+    close(in);
+    return line;
+}
+
+// Hands the controlling terminal's foreground to `group`, from outside it.
+void hand_terminal_to(pid_t group)
+{
+    int terminal = open("/dev/tty", O_RDWR);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(terminal, group);
+    signal(SIGTTOU, SIG_DFL);
+    close(terminal);
 }
 
 // Waits until `path` exists, or a minute has passed; tells which.
@@ -190,10 +226,45 @@ int main(int argc, char **argv)
             touch(mark);
         }
     }
+    if (const char *number = std::getenv("PROBE_IGNORE"))
+        signal(std::atoi(number), SIG_IGN);
+    if (const char *path = std::getenv("PROBE_READ"))
+        write_all(1, "read=" + line_from(path) + "\n");
+    if (const char *release = std::getenv("PROBE_HAND_TERMINAL")) {
+        pid_t holder = fork();
+        if (holder == 0) {
+            setpgid(0, 0);
+            wait_for(release);
+            _exit(0);
+        }
+        setpgid(holder, holder);
+        hand_terminal_to(holder);
+    }
+    if (std::getenv("PROBE_GIVE_TERMINAL_BACK"))
+        hand_terminal_to(getpgid(getppid()));
     if (const char *number = std::getenv("PROBE_GROUP_SIGNAL"))
         kill(0, std::atoi(number));
     if (const char *number = std::getenv("PROBE_PARENT_SIGNAL"))
         kill(getppid(), std::atoi(number));
+    if (const char *number = std::getenv("PROBE_HELPER_PARENT_SIGNAL")) {
+        pid_t launcher = getppid(), probe = getpid();
+        int sent[2];
+        if (pipe(sent) == 0) {
+            // Alive while the launcher looks up who sent the signal.
+            leave_behind([launcher, probe, sig = std::atoi(number), sent] {
+                kill(launcher, sig);
+                write_all(sent[1], "s");
+                for (int tries = 0; tries < 60000 && getppid() == probe; ++tries)
+                    pause_for({0, 1000000L});
+            });
+            char told;
+            (void)read(sent[0], &told, 1);
+            close(sent[0]);
+            close(sent[1]);
+        }
+    }
+    if (const char *ms = std::getenv("PROBE_PAUSE"))
+        pause_ms(std::atol(ms));
     if (const char *number = std::getenv("PROBE_SIGNAL")) {
         int sig = std::atoi(number);
         signal(sig, SIG_DFL);

@@ -126,14 +126,17 @@ inline std::string pending_signals()
     return listed(pending);
 }
 
-// Where standard input is a terminal: whether the process's group is its
-// foreground, which Ctrl-C and the terminal's input reach, and whether that
-// group is its own or its parent's.
+// Where the process has a controlling terminal: whether its group is the
+// terminal's foreground, which Ctrl-C and the terminal's input reach, and
+// whether that group is its own or its parent's.
 inline std::string terminal_lines()
 {
-    if (!isatty(0))
+    int terminal = open("/dev/tty", O_RDONLY | O_NOCTTY);
+    if (terminal < 0)
         return "";
-    return std::string("terminal=") + (tcgetpgrp(0) == getpgrp() ? "foreground" : "background") +
+    pid_t foreground = tcgetpgrp(terminal);
+    close(terminal);
+    return std::string("terminal=") + (foreground == getpgrp() ? "foreground" : "background") +
            "\ngroup=" + (getpgrp() == getpgid(getppid()) ? "its parent's" : "its own") + "\n";
 }
 
