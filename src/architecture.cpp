@@ -1,5 +1,6 @@
 #include "architecture.h"
 #include "file_reads.h"
+#include "function_attributes.h"
 #include "system_calls.h"
 
 #include <signal.h>
@@ -44,7 +45,7 @@ enum {
 };
 
 /* The ARM ABI's names of the Tag_CPU_arch values, from 0, packed one after
-   another, each with its zero, so that the card binary keeps to its 16 kB;
+   another, each with its zero, so that the card binary keeps to its 20 kB;
    the first, for the architectures before v4, has no name to write. */
 static const char architecture_words[] = "\0"
                                          "v4\0"
@@ -349,7 +350,7 @@ bool architecture_fact(const char *machine, const char *release, int program, ch
     return architecture_fact_for(built_for, processor, fact);
 }
 
-bool illegal_instruction_fact(const char *program_path, char *fact)
+bool RARELY_RUN illegal_instruction_fact(const char *program_path, char *fact)
 {
     fact[0] = '\0';
     struct utsname system;

@@ -224,10 +224,7 @@ static void each_held_signal(signal_step step, const sigset_t *among)
    letting them be caught: the held ones; SIGCHLD, which tells of the program's
    end or stop; SIGCONT, with which a shell continues it; and SIGTSTP, the
    terminal's Ctrl-Z where the launcher's group has the terminal, which is the
-   program's to stop by. Set once, before the child is made, which only reads
-   it. */
-static sigset_t waited;
-
+   program's to stop by. */
 static void add_waited_signals(sigset_t &set)
 {
     sigemptyset(&set);
@@ -245,6 +242,11 @@ static void add_waited_signals(sigset_t &set)
    takes it, or until an exec's mask set back as it came lets it be caught. */
 void hold_signals(received_signals &came)
 {
+    /* Blocked first, so that no signal comes between its hold and its block,
+       to be caught and dropped. */
+    add_waited_signals(came.waited);
+    sigemptyset(&came.mask);
+    came.mask_known = change_mask(SIG_BLOCK, &came.waited, &came.mask) == 0;
     each_held_signal(hold_off_signal, NULL);
 #ifdef HOLDS_LIBRARY_SIGNALS
     hold_off_library_signals();
@@ -252,9 +254,6 @@ void hold_signals(received_signals &came)
     struct sigaction previous;
     set_signal_action(SIGCHLD, SIG_DFL, 0, &previous);
     came.child_signal_ignored = previous.sa_handler == SIG_IGN;
-    add_waited_signals(waited);
-    sigemptyset(&came.mask);
-    came.mask_known = change_mask(SIG_BLOCK, &waited, &came.mask) == 0;
 }
 
 int next_signal(const received_signals &came, siginfo_t &info)
@@ -263,20 +262,27 @@ int next_signal(const received_signals &came, siginfo_t &info)
         return -1;
     int number;
     do
-        number = take_signal(&waited, &info);
+        number = take_signal(&came.waited, &info);
     while (number < 0 && errno == EINTR);
     return number;
 }
 
-bool take_pending(int number)
+/* Takes `number` where `pending` holds it. */
+static bool take_from(const sigset_t &pending, int number, siginfo_t &info)
 {
-    sigset_t pending, one;
-    if (sigpending(&pending) != 0 || sigismember(&pending, number) != 1)
+    if (sigismember(&pending, number) != 1)
         return false;
+    sigset_t one;
     sigemptyset(&one);
     add_signal(one, number);
-    siginfo_t info;
     return take_signal(&one, &info) == number;
+}
+
+bool take_pending(int number)
+{
+    sigset_t pending;
+    siginfo_t info;
+    return sigpending(&pending) == 0 && take_from(pending, number, info);
 }
 
 /* A stop signal that the launcher waits for is let through for its own stop,
@@ -287,8 +293,8 @@ bool stop_own_group(int stop, const received_signals &came)
     sigset_t one;
     sigemptyset(&one);
     add_signal(one, stop);
-    bool let_through =
-        came.mask_known && sigismember(&waited, stop) == 1 && sigismember(&came.mask, stop) != 1;
+    bool let_through = came.mask_known && sigismember(&came.waited, stop) == 1 &&
+                       sigismember(&came.mask, stop) != 1;
     if (let_through)
         (void)change_mask(SIG_UNBLOCK, &one, NULL);
     (void)kill(0, stop);
@@ -331,6 +337,17 @@ void pass_on(const siginfo_t &info, pid_t program)
 {
     if (from_outside(info, program) && kill(-program, info.si_signo) != 0)
         (void)kill(program, info.si_signo);
+}
+
+void pass_on_pending(pid_t program)
+{
+    sigset_t pending;
+    if (sigpending(&pending) != 0)
+        return;
+    siginfo_t info;
+    for (int number = 1; number <= SIGRTMAX; ++number)
+        if (is_held_at_all(number) && take_from(pending, number, info))
+            pass_on(info, program);
 }
 
 /* Discards every held signal that is pending: one call to learn which, where

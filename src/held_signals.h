@@ -13,13 +13,16 @@
 /* How the signals came, which each exec hands on as they came: the signal
    mask, and whether SIGCHLD, which the launcher changes for its wait, was
    ignored. Every other signal it holds off gets back to the program and the
-   menu by itself, through the exec. The caller keeps it in main's frame, on the
-   waiting launcher's own stack page, rather than beside the child's
-   environment table. */
+   menu by itself, through the exec. And the signals that the launcher blocks
+   and takes one at a time while it waits, set before the child is made, which
+   only reads them. The caller keeps it in main's frame, on the waiting
+   launcher's own stack page, rather than on a page of static data that only
+   this would touch. */
 struct received_signals {
     sigset_t mask;
     bool mask_known; /* whether the mask could be had: then the launcher blocks what it waits for */
     bool child_signal_ignored;
+    sigset_t waited;
 };
 
 /* Holds off every signal whose default would end the launcher and that can be
@@ -52,6 +55,11 @@ bool stop_own_group(int stop, const received_signals &came);
    writes raise (SIGPIPE, SIGXFSZ), its own limits and timers, and what a
    process of that group sends are held, as before. */
 void pass_on(const siginfo_t &info, pid_t program);
+
+/* Passes on, as pass_on does, each held signal that is pending now: what the
+   shell sent its stopped job reaches the program before the program goes on,
+   as a hangup does before the SIGCONT that follows it. */
+void pass_on_pending(pid_t program);
 
 typedef void (*signal_action)(int);
 

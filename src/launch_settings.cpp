@@ -1,5 +1,6 @@
 #include "launch_settings.h"
 #include "file_reads.h"
+#include "function_attributes.h"
 #include "system_calls.h"
 
 #include <errno.h>
@@ -109,7 +110,7 @@ name_status read_program_name_from(int conf, char *name, char *next_word)
     return status;
 }
 
-const char *name_failure_line(name_status status)
+const char *RARELY_RUN name_failure_line(name_status status)
 {
     switch (status) {
     case NAME_MISSING:

@@ -78,7 +78,8 @@ static void stand_streams_on(int log)
 
 /* Says why the program path could not be formed: the path it would be, read
    anew into a buffer as long as the system's longest, or the system's reason. */
-static void say_path_failure(const destination &to, const char *name, path_status status, int error)
+static void RARELY_RUN say_path_failure(const destination &to, const char *name, path_status status,
+                                        int error)
 {
     char directory[LONG_DIRECTORY_SIZE];
     char line[LONG_DIRECTORY_SIZE + NAME_SIZE + 64];
@@ -108,7 +109,8 @@ static void say_banner(const destination &to, const char *program_path)
     say(to, banner, sizeof banner, banner_format, program_path);
 }
 
-static void say_failed_start(const destination &to, const char *program_path, const char *reason)
+static void RARELY_RUN say_failed_start(const destination &to, const char *program_path,
+                                        const char *reason)
 {
     write_line(to, failed_start, sizeof failed_start - 1);
     static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
@@ -126,7 +128,7 @@ static void say_windows_line_end_warning(const destination &to, const char *prog
         write_line(to, warning, length);
 }
 
-static void tell_parent_start_failed(int failure_pipe)
+static void RARELY_RUN tell_parent_start_failed(int failure_pipe)
 {
     static const char failed = 'F';
     if (failure_pipe >= 0)
@@ -204,7 +206,7 @@ static void NOT_INLINED NEVER_RETURNS be_the_child(const char *name, int log, co
 
 /* When no process can be made for the program, the log says so as it says any
    other failed start. */
-static void report_no_process(const char *name, int log, int error)
+static void RARELY_RUN report_no_process(const char *name, int log, int error)
 {
     const destination out = {log >= 0 ? log : STDOUT_FILENO, log >= 0};
     char program_path[PROGRAM_PATH_SIZE];
@@ -215,9 +217,13 @@ static void report_no_process(const char *name, int log, int error)
     say_failed_start(out, program_path, start_failure_reason);
 }
 
-/* Whether the child said that the program could not be started. Every writer of
-   the pipe is gone by now, so this never waits. Without the pipe (no descriptor
-   was free for it) a failed start cannot be told from the program's end. */
+/* Whether the child said that the program could not be started. The read
+   ends once the child has started the program, whose exec closes the pipe
+   unwritten, or has written it: with the launcher's vfork the parent runs on
+   only then anyway, but a vfork that forks (an emulator's, qemu-user's) lets
+   it run on at once, and nothing may be passed on to the program's group
+   before the program runs in it. Without the pipe (no descriptor was free for
+   it) a failed start cannot be told from the program's end. */
 static bool start_failed(int failure_pipe)
 {
     char word;
@@ -227,7 +233,7 @@ static bool start_failed(int failure_pipe)
 /* Writes into `fact`, of FACT_SIZE bytes, why the program `name` may have met
    an illegal instruction: it is built for a newer processor. The file is read
    only now, after its end, and only for this signal. */
-static bool illegal_instruction_cause(const char *name, char *fact)
+static bool RARELY_RUN illegal_instruction_cause(const char *name, char *fact)
 {
     char program_path[PROGRAM_PATH_SIZE];
     return program_path_for(name, program_path) == PATH_FORMED &&
@@ -257,12 +263,13 @@ static void say_end_line(int log, const char *name, int status)
 static void return_to_menu(pid_t program, const char *name, int log, int failure_pipe,
                            const received_signals &came, terminal &found)
 {
+    bool failed = program > 0 && start_failed(failure_pipe);
+    close_quietly(failure_pipe);
     int status = 0;
     bool ended = program > 0 && wait_for_program(program, status, came, found);
     take_terminal_back(found);
-    if (ended && log >= 0 && !start_failed(failure_pipe))
+    if (ended && log >= 0 && !failed)
         say_end_line(log, name, status);
-    close_quietly(failure_pipe);
     close_quietly(log);
     /* The device is commonly switched off at its menu: the log and whatever the
        program saved must be on the card by then. */

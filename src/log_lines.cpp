@@ -1,4 +1,5 @@
 #include "log_lines.h"
+#include "function_attributes.h"
 #include "launch_settings.h"
 #include "start_failure.h"
 #include "system_calls.h"
@@ -110,7 +111,7 @@ void say(const destination &to, char *buffer, size_t size, const char *format, .
         write_line(to, buffer, length);
 }
 
-void say_on_own_output(const char *text)
+void RARELY_RUN say_on_own_output(const char *text)
 {
     write_all(STDOUT_FILENO, text, strlen(text));
 }
@@ -132,7 +133,7 @@ static void leave_in_launcher_log(const char *message, size_t length)
 }
 
 // NOLINTNEXTLINE(cert-dcl50-cpp)
-void say_without_a_log(char *buffer, size_t size, const char *format, ...)
+void RARELY_RUN say_without_a_log(char *buffer, size_t size, const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
@@ -147,7 +148,7 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
 
 /* Why the log at `log_path` could not be opened with `error`: a FIFO that no
    process holds open, or a symbolic link, is named for what it is. */
-static const char *why_not_opened(const char *log_path, int error)
+static const char *RARELY_RUN why_not_opened(const char *log_path, int error)
 {
     struct stat file;
     bool known = lstat(log_path, &file) == 0;

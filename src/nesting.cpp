@@ -74,7 +74,7 @@ static bool same_bytes(int one, int other, off_t size)
 /* Whether the regular file at `path` holds the launcher's own bytes. Out of
    line, so that its buffers reach into the stack only when a file of the
    launcher's size is met, never on the waiting launcher's usual road. */
-static bool NOT_INLINED holds_own_bytes(const char *path, off_t size)
+static bool NOT_INLINED RARELY_RUN holds_own_bytes(const char *path, off_t size)
 {
     int file = open_regular_file(path);
     int own = file >= 0 ? open_regular_file(own_executable) : -1;

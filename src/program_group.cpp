@@ -1,4 +1,5 @@
 #include "program_group.h"
+#include "function_attributes.h"
 #include "held_signals.h"
 #include "system_calls.h"
 
@@ -28,7 +29,7 @@ void find_terminal(terminal &found)
 /* Makes `group` the terminal's foreground. A process outside the foreground
    that asks so gets SIGTTOU, which would stop it: it is ignored for the call
    and then set back as it was. */
-static void hand_terminal_to(int fd, pid_t group)
+static void RARELY_RUN hand_terminal_to(int fd, pid_t group)
 {
     struct sigaction previous;
     set_signal_action(SIGTTOU, SIG_IGN, 0, &previous);
@@ -57,7 +58,7 @@ void set_program_group(pid_t program)
 /* The program goes on: where the launcher's group has the terminal (the shell
    gave it the terminal with fg), with the terminal, which then goes back to
    that group at the end. */
-static void go_on(pid_t program, terminal &found)
+static void RARELY_RUN go_on(pid_t program, terminal &found)
 {
     if (has_the_foreground(found)) {
         found.ours = true;
@@ -73,15 +74,16 @@ static void go_on(pid_t program, terminal &found)
    the launcher's group, the shell's job, stops by the same signal, with the
    terminal back where it goes back to that group, until the shell continues
    it; the shell takes the terminal when its job stops, and gives it back with
-   fg. A launcher that cannot stop (no shell could continue its group: the
-   system stops no orphaned group so) leaves the program as the system would
-   have left it in the launcher's group: going on, where the launcher's group
-   has the terminal; elsewhere, unable to use the terminal, it is sent SIGHUP
-   and SIGCONT, as the system sends them to a stopped group that nobody can
+   fg. What the job was sent meanwhile reaches the program before it goes on.
+   A launcher that cannot stop (no shell could continue its group: the system
+   stops no orphaned group so) leaves the program as the system would have
+   left it in the launcher's group: going on, where the launcher's group has
+   the terminal; elsewhere, unable to use the terminal, it is sent SIGHUP and
+   SIGCONT, as the system sends them to a stopped group that nobody can
    continue any more, once. A program that stops again after that is left so,
    for someone to continue or end; the launcher does not spin on it. */
-static void stop_with(pid_t program, int stop, const received_signals &came, terminal &found,
-                      bool &hung_up)
+static void RARELY_RUN stop_with(pid_t program, int stop, const received_signals &came,
+                                 terminal &found, bool &hung_up)
 {
     if (stop != SIGTSTP && has_the_foreground(found)) {
         go_on(program, found);
@@ -90,6 +92,7 @@ static void stop_with(pid_t program, int stop, const received_signals &came, ter
     take_terminal_back(found);
     if (stop_own_group(stop, came)) {
         found.ours = false;
+        pass_on_pending(program);
         go_on(program, found);
     } else if (has_the_foreground(found)) {
         go_on(program, found);

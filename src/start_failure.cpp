@@ -1,5 +1,6 @@
 #include "start_failure.h"
 #include "file_reads.h"
+#include "function_attributes.h"
 #include "program_interpreter.h"
 #include "system_calls.h"
 
@@ -278,7 +279,7 @@ static interpreter_kind interpreter_of(const char *program_path, char *interpret
     return kind;
 }
 
-void failure_reason(const char *program_path, int error, char *reason, const char *name)
+void RARELY_RUN failure_reason(const char *program_path, int error, char *reason, const char *name)
 {
     char interpreter[INTERPRETER_SIZE];
     interpreter_kind kind =

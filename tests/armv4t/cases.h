@@ -8,6 +8,8 @@
 #ifndef ARMV4T_CASES_H
 #define ARMV4T_CASES_H
 
+#include <signal.h>
+
 #define CARD_DEVICE "/dev/mmcblk0"
 #define CARD_MOUNT "/mnt/sd"
 /* Where init keeps the launcher's own standard output and error (and so the
@@ -93,6 +95,9 @@ static const struct test_case test_cases[] = {
      menu_environment, START_RELATIVE, BOOT_CASES},
     /* A child the game leaves behind that signals its group while the menu runs. */
     {"leftover", "leftover\n", "leftover", 0, 0, awaiting_environment, START_RELATIVE, BOOT_CASES},
+    /* A supervisor's SIGTERM to the launcher, which the game is to end by. */
+    {"terminate-outside", "awaiter\n", "awaiter", 0, 0, menu_environment, START_RELATIVE,
+     BOOT_CASES},
     /* A wrapper named in launcher.conf that starts the launcher again. */
     {"rerun-exec", "rerun-exec\n", "rerunner", "rerun-exec", 0, menu_environment, START_RELATIVE,
      BOOT_CASES},
@@ -118,5 +123,14 @@ static const struct test_case test_cases[] = {
     {"power-cut", "saver\n", "saver", 0, 0, menu_environment, START_RELATIVE, BOOT_POWER_CUT},
 };
 enum { TEST_CASES = sizeof test_cases / sizeof test_cases[0] };
+
+/* The cases whose launcher init sends a signal, from outside the game's
+   process group as a supervisor does, once the game has left "ready" in the
+   case's directory. */
+static const struct outside_signal {
+    const char *directory;
+    int signal;
+} outside_signals[] = {{"terminate-outside", SIGTERM}};
+enum { OUTSIDE_SIGNALS = sizeof outside_signals / sizeof outside_signals[0] };
 
 #endif

@@ -5,7 +5,7 @@
 #   -D INIT=FILE -D MENU=FILE -D MENU_DIR=DIR -D CARD_MOUNT=DIR -D ROOT=DIR -D OUTPUT=FILE
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${ROOT}")
-foreach(dir dev proc "${CARD_MOUNT}" "${MENU_DIR}")
+foreach(dir dev proc debug "${CARD_MOUNT}" "${MENU_DIR}")
   file(MAKE_DIRECTORY "${ROOT}/${dir}")
 endforeach()
 file(COPY_FILE "${INIT}" "${ROOT}/init")

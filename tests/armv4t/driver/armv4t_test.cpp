@@ -186,9 +186,11 @@ void expect_reporter_at(const OnCard &on, size_t path_length)
     expect_program_log(on, LONG_NAME, reporter_log(on, LONG_NAME));
 }
 
-// The waiting launcher's memory on this kernel, against its budgets.
+// The waiting launcher's memory on this kernel, against its budgets, counted
+// as the device's kernels map pages: init turns fault-around off.
 void expect_memory_within_budget(const OnCard &on)
 {
+    EXPECT_EQ(on.console.find("init: could not"), std::string::npos) << on.console;
     ASSERT_NO_FATAL_FAILURE(expect_waiting_memory_within(on.file("meter_launcher.log").value_or(""),
                                                          on.kernel, on.kernel + "_",
                                                          anonymous_budget_kb, pss_budget_kb));
@@ -350,6 +352,12 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
     {"terminate-group",
      [](const OnCard &on) { expect_signalled(on, signal_line(15, "Terminated")); }},
     {"terminate-parent", [](const OnCard &on) { expect_signalled(on, exit_line(0)); }},
+    {"terminate-outside",
+     [](const OnCard &on) {
+         expect_program_log(on, "awaiter",
+                            banner(on.path_of("awaiter")) + "awaiter: waiting\n" +
+                                signal_line(15, "Terminated"));
+     }},
     {"real-time-group",
      [](const OnCard &on) { expect_signalled(on, signal_line(36, "Real-time signal 2")); }},
     {"real-time-32-parent", [](const OnCard &on) { expect_signalled(on, exit_line(0)); }},

@@ -33,6 +33,24 @@ static void say(const char *line)
     put(CONSOLE, line);
 }
 
+/* The device's kernels (Linux 2.4 and 2.6) map a program's file a page at a
+   time, as the program touches its pages. Linux 3.15 and later also map the
+   pages around each one that faults, up to 64 kB of those in the page cache,
+   and so every page of a small file such as the launcher's: with that turned
+   off, the memory meter counts the launcher's pages as the device does. */
+static void map_as_the_device_does(void)
+{
+    static const char one_page[] = "4096\n";
+    if (mount("debugfs", "/debug", "debugfs", 0, 0) != 0) {
+        say("init: could not mount debugfs\n");
+        return;
+    }
+    int knob = open("/debug/fault_around_bytes", O_WRONLY);
+    if (knob < 0 || write(knob, one_page, sizeof one_page - 1) != (ssize_t)(sizeof one_page - 1))
+        say("init: could not turn fault-around off\n");
+    close(knob);
+}
+
 /* The system's early mounts: /proc for the memory meter, /dev for the card. */
 static void mount_system(void)
 {
@@ -40,6 +58,7 @@ static void mount_system(void)
         say("init: could not mount /proc\n");
     if (mount("dev", "/dev", "devtmpfs", 0, 0) != 0)
         say("init: could not mount /dev\n");
+    map_as_the_device_does();
 }
 
 /* The card's device appears once its controller has probed the card, shortly
@@ -88,6 +107,30 @@ static void start_launcher(const struct test_case *c, int out)
     execve(path, arguments, (char *const *)c->environment);
     put(STDOUT_FILENO, "init: could not start the launcher\n");
     _exit(127);
+}
+
+/* The signal that init sends the launcher of the case `c`, or 0. */
+static int outside_signal_of(const struct test_case *c)
+{
+    for (int i = 0; i < OUTSIDE_SIGNALS; ++i)
+        if (strncmp(outside_signals[i].directory, c->directory,
+                    strlen(outside_signals[i].directory) + 1) == 0)
+            return outside_signals[i].signal;
+    return 0;
+}
+
+/* Sends the launcher `signal` once the game has left "ready" in the case's
+   directory: init stands outside the game's process group, as a supervisor. */
+static void signal_when_ready(pid_t launcher, int signal)
+{
+    struct stat ready;
+    for (int waited = 0; waited < CASE_LIMIT_MS; waited += CASE_POLL_MS) {
+        if (stat("ready", &ready) == 0) {
+            kill(launcher, signal);
+            return;
+        }
+        sleep_ms(CASE_POLL_MS);
+    }
 }
 
 /* Waits for the launcher (and so the menu that replaces it), reaping whatever
@@ -141,6 +184,9 @@ static void run_case(const struct test_case *c, int to_console)
     pid_t launcher = fork();
     if (launcher == 0)
         start_launcher(c, out);
+    int outside = outside_signal_of(c);
+    if (launcher > 0 && outside != 0)
+        signal_when_ready(launcher, outside);
     int status = 0;
     int ended = launcher > 0 ? wait_for_launcher(launcher, &status) : -1;
     write_ending(out, ended, status);
