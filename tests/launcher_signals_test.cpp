@@ -130,7 +130,8 @@ TEST_F(FromOutside, ASignalBeforeTheGameStartsWaitsForIt)
 {
     bool sent = false;
     std::string log_name = "demo_launcher.log";
-    Outcome r = run({.env = {{"PROBE_AWAIT_SIGNAL", ready}},
+    // A sanitized build's leak check cannot be traced.
+    Outcome r = run({.env = {{"PROBE_AWAIT_SIGNAL", ready}, {"ASAN_OPTIONS", "detect_leaks=0"}},
                      .via = {setting("STRACE"), "-qq", "-P", log_name, "-e", "trace=open,openat",
                              "-e", "inject=open,openat:delay_exit=1000000", "-o", "/dev/null"},
                      .while_running = [&](pid_t tracer) {
