@@ -218,8 +218,9 @@ protected:
             std::vector<std::string> entries = {"PATH=/usr/bin:/bin", "HOME=" + root, "TERM=dumb",
                                                 "PS1=bash$ "};
             for (const auto &[name, value] : env)
-                entries.push_back(name + "=" + value);
+                entries.emplace_back(name).append("=").append(value);
             std::vector<char *> envp;
+            envp.reserve(entries.size() + 1);
             for (auto &entry : entries)
                 envp.push_back(entry.data());
             envp.push_back(nullptr);
@@ -294,12 +295,12 @@ protected:
         return count;
     }
 
-    // The state of the process `pid` (R, S, T...), or 0 once it is gone.
+    // The state of the process `pid` (R, S, T...), or '\0' once it is gone.
     static char state_of(pid_t pid)
     {
         std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
         size_t end = stat.rfind(')');
-        return end == std::string::npos || end + 2 >= stat.size() ? 0 : stat[end + 2];
+        return end == std::string::npos || end + 2 >= stat.size() ? '\0' : stat[end + 2];
     }
     static pid_t parent_of(pid_t pid)
     {

@@ -46,7 +46,11 @@ static void map_as_the_device_does(void)
         return;
     }
     int knob = open("/debug/fault_around_bytes", O_WRONLY);
-    if (knob < 0 || write(knob, one_page, sizeof one_page - 1) != (ssize_t)(sizeof one_page - 1))
+    if (knob < 0) {
+        say("init: could not turn fault-around off\n");
+        return;
+    }
+    if (write(knob, one_page, sizeof one_page - 1) != (ssize_t)(sizeof one_page - 1))
         say("init: could not turn fault-around off\n");
     close(knob);
 }
