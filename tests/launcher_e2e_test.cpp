@@ -88,6 +88,59 @@ TEST_F(Launcher, GivesTheProgramOneLibraryPathHoweverManyItReceived)
     EXPECT_EQ(r.out, menu_report(menu));
 }
 
+// Sets variables of this process for as long as it lives, then puts them back.
+class CallersVariables {
+public:
+    explicit CallersVariables(const std::map<std::string, std::string> &set)
+    {
+        for (const auto &[name, value] : set) {
+            const char *was = std::getenv(name.c_str());
+            before[name] = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    CallersVariables(const CallersVariables &) = delete;
+    CallersVariables &operator=(const CallersVariables &) = delete;
+    ~CallersVariables()
+    {
+        for (const auto &[name, value] : before)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> before;
+};
+
+// Each run's launcher gets the environment its test sets, whatever the
+// caller's: of the many variables of the test's own process, a library path
+// among them, the menu, which gets the launcher's environment as it came,
+// receives none.
+TEST_F(Launcher, RunsWithTheEnvironmentItsTestSetsWhateverTheCallers)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::map<std::string, std::string> callers = {
+        {"LD_LIBRARY_PATH", "/caller/lib"}, {"HOME", "/caller/home"},
+        {"TMPDIR", "/caller/tmp"},          {"LANG", "de_DE.UTF-8"},
+        {"TERM", "caller-terminal"},        {"PATH", "/caller/bin"}};
+    for (int i = 0; i < 100; ++i)
+        callers["CALLER_" + std::to_string(i)] = "x";
+    std::string menu_env = root + "/menu-env";
+    Outcome r;
+    {
+        CallersVariables set(callers);
+        r = run({.env = {{"MENU_ENVIRONMENT", menu_env}}});
+    }
+
+    for (const std::string &entry : environment_in(menu_env)) {
+        auto found = callers.find(entry.substr(0, entry.find('=')));
+        EXPECT_FALSE(found != callers.end() && entry == found->first + "=" + found->second)
+            << entry << ": the caller's";
+    }
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
 TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
 {
     write_conf("bin/demo\n");
