@@ -481,6 +481,17 @@ std::string static_game()
     return elf::linked(l);
 }
 
+// A static EABI program whose code is ARMv4T's, as the ARMv4T system test's
+// eabi-v4t game.
+std::string eabi_game()
+{
+    elf::Linked l;
+    l.dynamic = false;
+    l.flags = elf::eabi5_soft_float;
+    l.file_attributes = armv4t;
+    return elf::linked(l);
+}
+
 // A program as Debian's armel port builds one: EABI, ARMv5TE, dynamic.
 std::string armel_game()
 {
@@ -707,6 +718,20 @@ const CheckCase check_cases[] = {
      0,
      false,
      {"--kernel=eabi"}},
+    {"an EABI game for an EABI kernel that takes the old ABI's calls too",
+     game_of(eabi_game()),
+     joined({{path_note("game"), "game: note: it is a program for 32-bit ARM",
+              "game: note: it is built for EABI, which an EABI kernel takes; a kernel of the old "
+              "ABI alone (Linux 2.4) stops it at its first system call with an illegal "
+              "instruction",
+              "game: note: it is built for ARMv4T, which an ARMv4T processor runs",
+              static_note("game"),
+              summary(0, 0, 5,
+                      "an ARMv4T processor with an EABI kernel that takes the old ABI's calls "
+                      "too, as /mnt/sd/game")}}),
+     0,
+     true,
+     {"--kernel=compat"}},
     {"an old-ABI game for an EABI kernel that takes the old ABI's calls too",
      game_of(static_game()),
      {"game: note: it is built for the old ABI, which this EABI kernel takes, as it takes the "
