@@ -968,6 +968,29 @@ TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
     }
 }
 
+// The launcher reads its directory anew for the message, into a buffer of the
+// longest path a call takes: past it the message names no path, and still
+// says what to do.
+TEST_F(Launcher, RefusesAProgramPathInADirectoryOfAPathPastTheLongestACallTakes)
+{
+    const std::string advice = "; move the game to a shorter path\nFAILED !\n";
+    for (size_t length : {4095, 4096, 6000}) { // 4095 and its zero: the longest a call takes
+        DeepDirectory where(root, length);
+        write_file(where.reachable() + "/launcher.conf", "demo");
+        fs::copy_file(setting("PROBE"), where.reachable() + "/demo");
+        Outcome r = run_in(where.reachable(), {});
+
+        std::string program = where.path() + "/demo";
+        std::string named =
+            length < 4096 ? ": " + program + " is " + std::to_string(program.size()) + " bytes"
+                          : "";
+        EXPECT_EQ(read_file(where.reachable() + "/demo_launcher.log"),
+                  "Program path is longer than 99 bytes" + named + advice)
+            << length;
+        EXPECT_EQ(r.out, menu_report()) << length;
+    }
+}
+
 // The longest path message, over 4 kB: a name of 255 bytes in a directory of
 // 4000. Its log's name is too long to be made, so the message goes to the
 // launcher's own output, whole.
