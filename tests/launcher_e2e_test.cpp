@@ -583,20 +583,83 @@ TEST_F(Launcher, NeverStartsACopyOfItself)
     EXPECT_EQ(r.status, 0);
 }
 
+// A script of exactly `size` bytes that says "same size".
+void script_of_size(const std::string &path, size_t size)
+{
+    std::string script = "#!/bin/sh\necho same size\n#";
+    ASSERT_GT(size, script.size() + 1);
+    executable_file(path, script + std::string(size - script.size() - 1, 'x') + "\n");
+}
+
 // A file of the launcher's very size whose bytes are not the launcher's is
 // another program, and starts.
 TEST_F(Launcher, StartsAProgramOfItsOwnSizeWithOtherBytes)
 {
     std::string self = install_launcher_as("mygame.gpe");
-    std::string script = "#!/bin/sh\necho same size\n#";
-    size_t size = fs::file_size(self);
-    ASSERT_GT(size, script.size() + 1);
-    executable_file(dir + "/demo", script + std::string(size - script.size() - 1, 'x') + "\n");
+    script_of_size(dir + "/demo", fs::file_size(self));
     write_conf("demo\n");
     Outcome r = run({}, self);
 
     EXPECT_EQ(log(), banner(dir + "/demo") + "same size\n" + exit_status_0);
     EXPECT_EQ(r.out, menu_report());
+}
+
+// So too where the launcher cannot read its own file, which its user may only
+// execute: then only that file itself is the launcher, not any file of its size.
+TEST_F(Launcher, StartsAProgramOfItsOwnSizeWhereItsUserMayOnlyExecuteIt)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    std::string self = install_launcher_as("mygame.gpe");
+    script_of_size(dir + "/demo", fs::file_size(self));
+    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    write_conf("demo\n");
+    Outcome r = run({}, self);
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + "same size\n" + exit_status_0);
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A copy is the launcher's bytes, all of them: a file of its size that begins
+// as the launcher does and differs anywhere after is another program, which
+// the system is asked to start. Each such file here is not marked executable,
+// so that the system refuses it in its own words rather than start a launcher
+// inside the launcher; a whole copy so marked is still the launcher.
+TEST_F(Launcher, TakesForACopyOfItselfOnlyAFileOfAllItsBytes)
+{
+    std::string self = install_launcher_as("mygame.gpe");
+    std::string own = read_file(self);
+    ASSERT_GT(own.size(), 1024u);
+    const struct {
+        const char *what;
+        std::optional<size_t> differs_at; // the byte changed, if any
+        std::string reason;
+    } cases[] = {
+        {"its first byte", 0, "Permission denied (it is not marked executable)"},
+        {"the last byte of its first 512", 511, "Permission denied (it is not marked executable)"},
+        {"the byte after its first 512", 512, "Permission denied (it is not marked executable)"},
+        {"its last byte", own.size() - 1, "Permission denied (it is not marked executable)"},
+        {"none", std::nullopt, "it is this launcher itself"},
+    };
+    std::string copy = dir + "/other.gpe";
+    write_conf("other.gpe\n");
+    for (const auto &c : cases) {
+        std::string bytes = own;
+        if (c.differs_at)
+            bytes[*c.differs_at] = static_cast<char>(bytes[*c.differs_at] ^ 0x55);
+        fs::remove(copy);
+        write_file(copy, bytes);
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+        // Should it start a launcher, that would do so until no process can be made.
+        Outcome r = run({.process_limit = 16}, self);
+
+        EXPECT_EQ(log("other.gpe"),
+                  banner(copy) + "FAILED !\nCould not start " + copy + ": " + c.reason + "\n")
+            << "differing at " << c.what;
+        EXPECT_EQ(r.out, menu_report()) << "differing at " << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.gpe", "mygame.gpe"),
@@ -736,6 +799,52 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramEnd{"illegal_instruction", "PROBE_SIGNAL", "4",
                                "Program ended by signal 4 (Illegal instruction)"}),
     [](const auto &info) { return std::string(info.param.what); });
+
+// Only an illegal instruction may owe itself to what a program is built for,
+// and only then does the end line say it: a game built for a newer processor
+// that ends otherwise gets the plain end line. The launcher reads the
+// program's file for it after the end, so the probe, which is no ARM program,
+// leaves an ARM program built for ARMv9-A, newer than any 32-bit ARM processor,
+// in its place as it ends. The fact is said where the launcher runs on an ARM
+// processor, which it reads from the kernel's machine name.
+TEST_F(Launcher, SaysWhatTheProgramIsBuiltForOnlyWhereAnIllegalInstructionEndedIt)
+{
+    const std::string armv9 = elf::arm_program(
+        {.sections = {{elf::arm_attributes_type, elf::attributes("\x06\x16")}}}); // Tag_CPU_arch
+    const bool on_arm = setting("LAUNCHER_MACHINE") == "arm";
+    const struct {
+        int signal;
+        const char *described;
+        bool told; // where the launcher runs on ARM
+    } cases[] = {
+        {SIGILL, "Illegal instruction", true},
+        {SIGSEGV, "Segmentation fault", false},
+        {SIGABRT, "Aborted", false},
+        {SIGBUS, "Bus error", false},
+    };
+    write_conf("demo");
+    std::string program = dir + "/demo", newer = root + "/newer";
+    for (const auto &c : cases) {
+        install_probe("demo");
+        write_file(newer, armv9);
+        run({.env = {{"PROBE_BECOME", newer}, {"PROBE_SIGNAL", std::to_string(c.signal)}}});
+
+        std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+        std::string end = signal_line(c.signal, c.described);
+        std::string got = log();
+        ASSERT_EQ(read_file(program), armv9) << c.described << ": the program's file at its end";
+        ASSERT_EQ(got.substr(0, head.size()), head) << c.described;
+        std::string end_line = got.substr(head.size());
+        // The processor's name is the emulator's or the kernel's to give.
+        std::string told =
+            end.substr(0, end.size() - 1) + "; it is built for ARMv9-A, and this processor is ARM";
+        if (c.told && on_arm)
+            EXPECT_TRUE(end_line.rfind(told, 0) == 0 && end_line.find('\n') == end_line.size() - 1)
+                << end_line;
+        else
+            EXPECT_EQ(end_line, end) << c.described;
+    }
+}
 
 TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
 {

@@ -25,6 +25,8 @@
 //   PROBE_MARK=PATH        sleep a little, then create PATH as its very last act
 //   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
 //   PROBE_PARENT_SIGNAL=N  send signal N to its parent, the launcher
+//   PROBE_BECOME=PATH      move the file PATH into its own place, the path it was
+//                          started by, before it ends
 //   PROBE_SIGNAL=N         end by signal N
 //   PROBE_AWAIT_SIGNAL=PATH write its pid into PATH, then wait a minute for a signal
 //                          to end it
@@ -194,6 +196,8 @@ int main(int argc, char **argv)
         kill(0, std::atoi(number));
     if (const char *number = std::getenv("PROBE_PARENT_SIGNAL"))
         kill(getppid(), std::atoi(number));
+    if (const char *file = std::getenv("PROBE_BECOME"); file != nullptr && argc > 0)
+        std::rename(file, argv[0]);
     if (const char *number = std::getenv("PROBE_SIGNAL")) {
         int sig = std::atoi(number);
         signal(sig, SIG_DFL);
