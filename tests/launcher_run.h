@@ -168,7 +168,7 @@ struct RunOptions {
     bool directory_gone = false;      // the current directory removed under the launcher
     bool directory_detached = false;  // ... or its mount lazily unmounted, its files still there
     std::vector<int> ignored;         // signals the launcher is started ignoring
-    std::vector<int> blocked;         // signals the launcher is started blocking
+    std::vector<int> blocked;         // signals the launcher is started blocking, 32 and 33 too
     std::string input = "/dev/null";  // its standard input (a terminal becomes its controlling one)
     std::optional<mode_t> umask;      // its file mode creation mask
     std::optional<rlim_t> file_size_limit;
@@ -342,11 +342,7 @@ inline std::vector<std::string> launcher_environment(const RunOptions &options)
     }
     for (int sig : options.ignored)
         ignore_in_the_kernel(sig);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int sig : options.blocked)
-        sigaddset(&blocked, sig);
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    block_in_the_kernel(options.blocked);
     if (options.umask)
         umask(*options.umask);
     if (options.file_size_limit) {
