@@ -813,14 +813,14 @@ TEST_F(Launcher, SaysWhatTheProgramIsBuiltForOnlyWhereAnIllegalInstructionEndedI
         {.sections = {{elf::arm_attributes_type, elf::attributes("\x06\x16")}}}); // Tag_CPU_arch
     const bool on_arm = setting("LAUNCHER_MACHINE") == "arm";
     const struct {
-        int signal;
         const char *described;
+        int signal;
         bool told; // where the launcher runs on ARM
     } cases[] = {
-        {SIGILL, "Illegal instruction", true},
-        {SIGSEGV, "Segmentation fault", false},
-        {SIGABRT, "Aborted", false},
-        {SIGBUS, "Bus error", false},
+        {"Illegal instruction", SIGILL, true},
+        {"Segmentation fault", SIGSEGV, false},
+        {"Aborted", SIGABRT, false},
+        {"Bus error", SIGBUS, false},
     };
     write_conf("demo");
     std::string program = dir + "/demo", newer = root + "/newer";
@@ -1090,12 +1090,10 @@ TEST_F(Launcher, RefusesAProgramPathInADirectoryOfAPathPastTheLongestACallTakes)
         Outcome r = run_in(where.reachable(), {});
 
         std::string program = where.path() + "/demo";
-        std::string named =
-            length < 4096 ? ": " + program + " is " + std::to_string(program.size()) + " bytes"
-                          : "";
-        EXPECT_EQ(read_file(where.reachable() + "/demo_launcher.log"),
-                  "Program path is longer than 99 bytes" + named + advice)
-            << length;
+        std::string line = "Program path is longer than 99 bytes";
+        if (length < 4096)
+            line += ": " + program + " is " + std::to_string(program.size()) + " bytes";
+        EXPECT_EQ(read_file(where.reachable() + "/demo_launcher.log"), line + advice) << length;
         EXPECT_EQ(r.out, menu_report()) << length;
     }
 }

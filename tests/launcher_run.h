@@ -313,7 +313,7 @@ inline std::vector<std::string> launcher_environment(const RunOptions &options)
     std::vector<std::string> entries;
     entries.reserve(set.size() + options.raw_env.size());
     for (const auto &[name, value] : set)
-        entries.push_back(name + "=" + value);
+        entries.emplace_back(name).append("=").append(value);
     entries.insert(entries.end(), options.raw_env.begin(), options.raw_env.end());
     return entries;
 }
