@@ -583,6 +583,23 @@ TEST_F(Launcher, NeverStartsACopyOfItself)
     EXPECT_EQ(r.status, 0);
 }
 
+// Why no launcher that its user may only execute, not read, can be run here;
+// empty where one can.
+std::string why_no_launcher_only_executed()
+{
+    if (geteuid() == 0)
+        return "root reads any file; the suite's unprivileged run covers it";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        return "the runner must read the launcher's file to run it";
+    return "";
+}
+
+// Leaves the file at `path` to be executed by all, and read by none.
+void only_executable(const std::string &path)
+{
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+}
+
 // A script of exactly `size` bytes that says "same size".
 void script_of_size(const std::string &path, size_t size)
 {
@@ -608,13 +625,11 @@ TEST_F(Launcher, StartsAProgramOfItsOwnSizeWithOtherBytes)
 // execute: then only that file itself is the launcher, not any file of its size.
 TEST_F(Launcher, StartsAProgramOfItsOwnSizeWhereItsUserMayOnlyExecuteIt)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
-    if (!setting("LAUNCHER_RUNNER").empty())
-        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    if (std::string why = why_no_launcher_only_executed(); !why.empty())
+        GTEST_SKIP() << why;
     std::string self = install_launcher_as("mygame.gpe");
     script_of_size(dir + "/demo", fs::file_size(self));
-    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    only_executable(self);
     write_conf("demo\n");
     Outcome r = run({}, self);
 
@@ -673,12 +688,10 @@ INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.
 // so the launcher looks it up, and still knows its own file.
 TEST_F(Launcher, NeverStartsACopyOfItselfThatItsUserMayRunButNotRead)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
-    if (!setting("LAUNCHER_RUNNER").empty())
-        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    if (std::string why = why_no_launcher_only_executed(); !why.empty())
+        GTEST_SKIP() << why;
     std::string self = install_launcher_as("launcher.gpe");
-    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    only_executable(self);
     write_conf("launcher.gpe");
     // Should it start itself, it would do so until no process can be made.
     Outcome r = run({.process_limit = 16}, self);
