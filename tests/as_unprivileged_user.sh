@@ -20,7 +20,7 @@ if ! as_nobody test -x "$1" -a -r "$E2E_SETTINGS"; then
   skip "user nobody cannot reach $1 and $E2E_SETTINGS"
 fi
 if ! as_nobody test -w "${TMPDIR:-/tmp}" && ! as_nobody test -w /tmp; then
-  skip "user nobody can write neither to ${TMPDIR:-/tmp} nor to /tmp"
+  skip "user nobody cannot write to ${TMPDIR:+$TMPDIR or }/tmp"
 fi
 [ -n "${SKIP_REPORT:-}" ] || exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
 # Written where nobody may write, then kept where root may.
