@@ -132,8 +132,11 @@ void log_path_for(const char *name, char *log_path)
 
 path_status program_path_for(const char *name, char *program_path)
 {
+    /* A directory too long for the buffer gives ERANGE; one past the longest
+       path the kernel names (a page), ENAMETOOLONG, where no C library walks
+       up the directories for it as glibc does. Either is too long. */
     if (getcwd(program_path, PROGRAM_PATH_SIZE) == NULL)
-        return errno == ERANGE ? PATH_TOO_LONG : PATH_NO_DIRECTORY;
+        return errno == ERANGE || errno == ENAMETOOLONG ? PATH_TOO_LONG : PATH_NO_DIRECTORY;
     size_t directory = strlen(program_path);
     size_t length = strlen(name);
     if (directory + 1 + length >= PROGRAM_PATH_SIZE)

@@ -58,7 +58,9 @@ name_status read_name_from(int conf, char *name, bool to_word_end = false);
 void log_path_for(const char *name, char *log_path);
 
 /* Writes the current directory, "/" and the name into `program_path`, of
-   PROGRAM_PATH_SIZE bytes. */
+   PROGRAM_PATH_SIZE bytes. PATH_TOO_LONG where they do not fit, however long
+   the directory; PATH_NO_DIRECTORY where it cannot be read for another
+   reason. */
 path_status program_path_for(const char *name, char *program_path);
 
 /* Fills `environment`, of `size` entries, with the entries of `received` in their

@@ -2,8 +2,9 @@
 # Runs a command as the unprivileged user nobody, as the device's users run the
 # launcher: root would read files that nobody may read. Skipped (77) when not
 # root, since the suite itself then runs unprivileged, and when nobody cannot
-# reach the build (a tree under a private directory) or cannot write where the
-# tests make their directories (TMPDIR, else /tmp). Where SKIP_REPORT is set,
+# reach the build (a tree under a private directory) or can write neither to
+# TMPDIR nor to /tmp, where the tests make their directories when TMPDIR cannot
+# hold them (tests/test_directories.h). Where SKIP_REPORT is set,
 # the reason for a skip goes to SKIP_REPORT.txt, and the command's GoogleTest
 # report, which tells of the tests it skipped, to SKIP_REPORT.xml.
 as_nobody() {
@@ -18,8 +19,8 @@ skip() {
 if ! as_nobody test -x "$1" -a -r "$E2E_SETTINGS"; then
   skip "user nobody cannot reach $1 and $E2E_SETTINGS"
 fi
-if ! as_nobody test -w "${TMPDIR:-/tmp}"; then
-  skip "user nobody cannot write to ${TMPDIR:-/tmp}"
+if ! as_nobody test -w "${TMPDIR:-/tmp}" && ! as_nobody test -w /tmp; then
+  skip "user nobody cannot write to ${TMPDIR:+$TMPDIR or }/tmp"
 fi
 [ -n "${SKIP_REPORT:-}" ] || exec setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
 # Written where nobody may write, then kept where root may.

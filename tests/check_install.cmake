@@ -3,7 +3,9 @@
 # PREFIX/share/launcher/card; nothing else.
 #   -D BUILD_DIR=DIR -D PREFIX=DIR -D LAUNCHER=FILE -D CHECK=FILE -D CARD_FILES=DIR
 file(REMOVE_RECURSE "${PREFIX}")
-execute_process(COMMAND ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
+# A DESTDIR of the caller's would put the install under it, outside the build.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR
+                        ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install ${BUILD_DIR} failed (${status})")

@@ -320,8 +320,10 @@ TEST_F(HintedReason, IsTheSystemsTextWhereNothingIsKnown)
         {"an interpreter that exists", file("shell", "#!/bin/sh\n", read_write), ENOENT},
         {"an interpreter in a missing file but another error",
          file("lost", "#!/nowhere/sh\n", read_write), ENOEXEC},
-        {"an interpreter that stat cannot look at",
-         file("through", "#!" + file("plain", "not a directory", read_write) + "/sh\n", read_write),
+        // A path through a device, which is no directory: a path through a file
+        // of the test's would hold its directory's, which may hold a blank (the
+        // caller's TMPDIR), and a blank ends the #! line's interpreter.
+        {"an interpreter that stat cannot look at", file("through", "#!/dev/null/sh\n", read_write),
          ENOENT},
         {"a file that asks for nothing", file("asks", "plain text\n", read_write), ENOENT},
         {"exec format",

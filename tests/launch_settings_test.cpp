@@ -294,7 +294,7 @@ protected:
 
 TEST_F(ProgramPath, IsTheDirectoryASlashAndTheName)
 {
-    std::string dir = enter_directory_of(40);
+    std::string dir = enter_directory_of(60);
     const struct {
         std::string name, path;
     } cases[] = {
@@ -320,7 +320,7 @@ TEST_F(ProgramPath, InTheRootDirectoryStartsWithTwoSlashes)
 
 TEST_F(ProgramPath, CannotBeMadeInADirectoryThatIsGone)
 {
-    std::string dir = enter_directory_of(40);
+    std::string dir = enter_directory_of(60);
     fs::remove(dir);
     char path[PROGRAM_PATH_SIZE];
     EXPECT_EQ(program_path_for("demo", path), PATH_NO_DIRECTORY);

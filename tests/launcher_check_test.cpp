@@ -481,6 +481,17 @@ std::string static_game()
     return elf::linked(l);
 }
 
+// A static EABI program whose code is ARMv4T's, as the ARMv4T system test's
+// eabi-v4t game.
+std::string eabi_game()
+{
+    elf::Linked l;
+    l.dynamic = false;
+    l.flags = elf::eabi5_soft_float;
+    l.file_attributes = armv4t;
+    return elf::linked(l);
+}
+
 // A program as Debian's armel port builds one: EABI, ARMv5TE, dynamic.
 std::string armel_game()
 {
@@ -669,6 +680,10 @@ void PrintTo(const CheckCase &c, std::ostream *os)
     *os << c.what;
 }
 
+const std::string eabi_note =
+    "game: note: it is built for EABI, which an EABI kernel takes; a kernel of the old ABI alone "
+    "(Linux 2.4) stops it at its first system call with an illegal instruction";
+
 const std::string long_card_path = std::string(87, 'd'); // "/mnt/sd/", it, "/game": 100 bytes
 
 const CheckCase check_cases[] = {
@@ -687,9 +702,7 @@ const CheckCase check_cases[] = {
      true},
     {"a Debian armel build, for an ARMv5TE with an EABI kernel",
      game_of(armel_game()),
-     {"game: note: it is built for EABI, which an EABI kernel takes; a kernel of "
-      "the old ABI alone (Linux 2.4) stops it at its first system call with an illegal "
-      "instruction",
+     {eabi_note,
       "game: note: it is built for ARMv5TE, which an ARMv5TE processor runs; on an ARMv4T "
       "processor, the family's oldest, it stops with an illegal instruction",
       summary(0, 0, 6,
@@ -707,6 +720,17 @@ const CheckCase check_cases[] = {
      0,
      false,
      {"--kernel=eabi"}},
+    {"an EABI game for an EABI kernel that takes the old ABI's calls too",
+     game_of(eabi_game()),
+     joined({{path_note("game"), "game: note: it is a program for 32-bit ARM", eabi_note,
+              "game: note: it is built for ARMv4T, which an ARMv4T processor runs",
+              static_note("game"),
+              summary(0, 0, 5,
+                      "an ARMv4T processor with an EABI kernel that takes the old ABI's calls "
+                      "too, as /mnt/sd/game")}}),
+     0,
+     true,
+     {"--kernel=compat"}},
     {"an old-ABI game for an EABI kernel that takes the old ABI's calls too",
      game_of(static_game()),
      {"game: note: it is built for the old ABI, which this EABI kernel takes, as it takes the "

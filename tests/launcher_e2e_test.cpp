@@ -88,6 +88,59 @@ TEST_F(Launcher, GivesTheProgramOneLibraryPathHoweverManyItReceived)
     EXPECT_EQ(r.out, menu_report(menu));
 }
 
+// Sets variables of this process for as long as it lives, then puts them back.
+class CallersVariables {
+public:
+    explicit CallersVariables(const std::map<std::string, std::string> &set)
+    {
+        for (const auto &[name, value] : set) {
+            const char *was = std::getenv(name.c_str());
+            before[name] = was != nullptr ? std::optional<std::string>(was) : std::nullopt;
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    CallersVariables(const CallersVariables &) = delete;
+    CallersVariables &operator=(const CallersVariables &) = delete;
+    ~CallersVariables()
+    {
+        for (const auto &[name, value] : before)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> before;
+};
+
+// Each run's launcher gets the environment its test sets, whatever the
+// caller's: of the many variables of the test's own process, a library path
+// among them, the menu, which gets the launcher's environment as it came,
+// receives none.
+TEST_F(Launcher, RunsWithTheEnvironmentItsTestSetsWhateverTheCallers)
+{
+    write_conf("demo");
+    install_probe("demo");
+    std::map<std::string, std::string> callers = {
+        {"LD_LIBRARY_PATH", "/caller/lib"}, {"HOME", "/caller/home"},
+        {"TMPDIR", "/caller/tmp"},          {"LANG", "de_DE.UTF-8"},
+        {"TERM", "caller-terminal"},        {"PATH", "/caller/bin"}};
+    for (int i = 0; i < 100; ++i)
+        callers["CALLER_" + std::to_string(i)] = "x";
+    std::string menu_env = root + "/menu-env";
+    Outcome r;
+    {
+        CallersVariables set(callers);
+        r = run({.env = {{"MENU_ENVIRONMENT", menu_env}}});
+    }
+
+    for (const std::string &entry : environment_in(menu_env)) {
+        auto found = callers.find(entry.substr(0, entry.find('=')));
+        EXPECT_FALSE(found != callers.end() && entry == found->first + "=" + found->second)
+            << entry << ": the caller's";
+    }
+    EXPECT_EQ(log(), probe_log(dir + "/demo", dir));
+    EXPECT_EQ(r.out, menu_report());
+}
+
 TEST_F(Launcher, StartsAProgramByADirectoryPartAndLogsBesideIt)
 {
     write_conf("bin/demo\n");
@@ -530,20 +583,98 @@ TEST_F(Launcher, NeverStartsACopyOfItself)
     EXPECT_EQ(r.status, 0);
 }
 
+// Why no launcher that its user may only execute, not read, can be run here;
+// empty where one can.
+std::string why_no_launcher_only_executed()
+{
+    if (geteuid() == 0)
+        return "root reads any file; the suite's unprivileged run covers it";
+    if (!setting("LAUNCHER_RUNNER").empty())
+        return "the runner must read the launcher's file to run it";
+    return "";
+}
+
+// Leaves the file at `path` to be executed by all, and read by none.
+void only_executable(const std::string &path)
+{
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+// A script of exactly `size` bytes that says "same size".
+void script_of_size(const std::string &path, size_t size)
+{
+    std::string script = "#!/bin/sh\necho same size\n#";
+    ASSERT_GT(size, script.size() + 1);
+    executable_file(path, script + std::string(size - script.size() - 1, 'x') + "\n");
+}
+
 // A file of the launcher's very size whose bytes are not the launcher's is
 // another program, and starts.
 TEST_F(Launcher, StartsAProgramOfItsOwnSizeWithOtherBytes)
 {
     std::string self = install_launcher_as("mygame.gpe");
-    std::string script = "#!/bin/sh\necho same size\n#";
-    size_t size = fs::file_size(self);
-    ASSERT_GT(size, script.size() + 1);
-    executable_file(dir + "/demo", script + std::string(size - script.size() - 1, 'x') + "\n");
+    script_of_size(dir + "/demo", fs::file_size(self));
     write_conf("demo\n");
     Outcome r = run({}, self);
 
     EXPECT_EQ(log(), banner(dir + "/demo") + "same size\n" + exit_status_0);
     EXPECT_EQ(r.out, menu_report());
+}
+
+// So too where the launcher cannot read its own file, which its user may only
+// execute: then only that file itself is the launcher, not any file of its size.
+TEST_F(Launcher, StartsAProgramOfItsOwnSizeWhereItsUserMayOnlyExecuteIt)
+{
+    if (std::string why = why_no_launcher_only_executed(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string self = install_launcher_as("mygame.gpe");
+    script_of_size(dir + "/demo", fs::file_size(self));
+    only_executable(self);
+    write_conf("demo\n");
+    Outcome r = run({}, self);
+
+    EXPECT_EQ(log(), banner(dir + "/demo") + "same size\n" + exit_status_0);
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// A copy is the launcher's bytes, all of them: a file of its size that begins
+// as the launcher does and differs anywhere after is another program, which
+// the system is asked to start. Each such file here is not marked executable,
+// so that the system refuses it in its own words rather than start a launcher
+// inside the launcher; a whole copy so marked is still the launcher.
+TEST_F(Launcher, TakesForACopyOfItselfOnlyAFileOfAllItsBytes)
+{
+    std::string self = install_launcher_as("mygame.gpe");
+    std::string own = read_file(self);
+    ASSERT_GT(own.size(), 1024u);
+    const struct {
+        const char *what;
+        std::optional<size_t> differs_at; // the byte changed, if any
+        std::string reason;
+    } cases[] = {
+        {"its first byte", 0, "Permission denied (it is not marked executable)"},
+        {"the last byte of its first 512", 511, "Permission denied (it is not marked executable)"},
+        {"the byte after its first 512", 512, "Permission denied (it is not marked executable)"},
+        {"its last byte", own.size() - 1, "Permission denied (it is not marked executable)"},
+        {"none", std::nullopt, "it is this launcher itself"},
+    };
+    std::string copy = dir + "/other.gpe";
+    write_conf("other.gpe\n");
+    for (const auto &c : cases) {
+        std::string bytes = own;
+        if (c.differs_at)
+            bytes[*c.differs_at] = static_cast<char>(bytes[*c.differs_at] ^ 0x55);
+        fs::remove(copy);
+        write_file(copy, bytes);
+        fs::permissions(copy, fs::perms::owner_read | fs::perms::owner_write);
+        // Should it start a launcher, that would do so until no process can be made.
+        Outcome r = run({.process_limit = 16}, self);
+
+        EXPECT_EQ(log("other.gpe"),
+                  banner(copy) + "FAILED !\nCould not start " + copy + ": " + c.reason + "\n")
+            << "differing at " << c.what;
+        EXPECT_EQ(r.out, menu_report()) << "differing at " << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.gpe", "mygame.gpe"),
@@ -557,12 +688,10 @@ INSTANTIATE_TEST_SUITE_P(Names, LauncherUnderAnyName, testing::Values("launcher.
 // so the launcher looks it up, and still knows its own file.
 TEST_F(Launcher, NeverStartsACopyOfItselfThatItsUserMayRunButNotRead)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file; the suite's unprivileged run covers it";
-    if (!setting("LAUNCHER_RUNNER").empty())
-        GTEST_SKIP() << "the runner must read the launcher's file to run it";
+    if (std::string why = why_no_launcher_only_executed(); !why.empty())
+        GTEST_SKIP() << why;
     std::string self = install_launcher_as("launcher.gpe");
-    fs::permissions(self, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    only_executable(self);
     write_conf("launcher.gpe");
     // Should it start itself, it would do so until no process can be made.
     Outcome r = run({.process_limit = 16}, self);
@@ -683,6 +812,52 @@ INSTANTIATE_TEST_SUITE_P(
                     ProgramEnd{"illegal_instruction", "PROBE_SIGNAL", "4",
                                "Program ended by signal 4 (Illegal instruction)"}),
     [](const auto &info) { return std::string(info.param.what); });
+
+// Only an illegal instruction may owe itself to what a program is built for,
+// and only then does the end line say it: a game built for a newer processor
+// that ends otherwise gets the plain end line. The launcher reads the
+// program's file for it after the end, so the probe, which is no ARM program,
+// leaves an ARM program built for ARMv9-A, newer than any 32-bit ARM processor,
+// in its place as it ends. The fact is said where the launcher runs on an ARM
+// processor, which it reads from the kernel's machine name.
+TEST_F(Launcher, SaysWhatTheProgramIsBuiltForOnlyWhereAnIllegalInstructionEndedIt)
+{
+    const std::string armv9 = elf::arm_program(
+        {.sections = {{elf::arm_attributes_type, elf::attributes("\x06\x16")}}}); // Tag_CPU_arch
+    const bool on_arm = setting("LAUNCHER_MACHINE") == "arm";
+    const struct {
+        const char *described;
+        int signal;
+        bool told; // where the launcher runs on ARM
+    } cases[] = {
+        {"Illegal instruction", SIGILL, true},
+        {"Segmentation fault", SIGSEGV, false},
+        {"Aborted", SIGABRT, false},
+        {"Bus error", SIGBUS, false},
+    };
+    write_conf("demo");
+    std::string program = dir + "/demo", newer = root + "/newer";
+    for (const auto &c : cases) {
+        install_probe("demo");
+        write_file(newer, armv9);
+        run({.env = {{"PROBE_BECOME", newer}, {"PROBE_SIGNAL", std::to_string(c.signal)}}});
+
+        std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
+        std::string end = signal_line(c.signal, c.described);
+        std::string got = log();
+        ASSERT_EQ(read_file(program), armv9) << c.described << ": the program's file at its end";
+        ASSERT_EQ(got.substr(0, head.size()), head) << c.described;
+        std::string end_line = got.substr(head.size());
+        // The processor's name is the emulator's or the kernel's to give.
+        std::string told =
+            end.substr(0, end.size() - 1) + "; it is built for ARMv9-A, and this processor is ARM";
+        if (c.told && on_arm)
+            EXPECT_TRUE(end_line.rfind(told, 0) == 0 && end_line.find('\n') == end_line.size() - 1)
+                << end_line;
+        else
+            EXPECT_EQ(end_line, end) << c.described;
+    }
+}
 
 TEST_F(Launcher, KeepsEveryLineOfBothStreamsInOrder)
 {
@@ -912,6 +1087,27 @@ TEST_F(Launcher, RefusesAProgramPathOver99Bytes)
                       " bytes; move the game to a shorter path\nFAILED !\n")
             << length;
         EXPECT_EQ(r.out, menu_report());
+    }
+}
+
+// The launcher reads its directory anew for the message, into a buffer of the
+// longest path a call takes: past it the message names no path, and still
+// says what to do.
+TEST_F(Launcher, RefusesAProgramPathInADirectoryOfAPathPastTheLongestACallTakes)
+{
+    const std::string advice = "; move the game to a shorter path\nFAILED !\n";
+    for (size_t length : {4095, 4096, 6000}) { // 4095 and its zero: the longest a call takes
+        DeepDirectory where(root, length);
+        write_file(where.reachable() + "/launcher.conf", "demo");
+        fs::copy_file(setting("PROBE"), where.reachable() + "/demo");
+        Outcome r = run_in(where.reachable(), {});
+
+        std::string program = where.path() + "/demo";
+        std::string line = "Program path is longer than 99 bytes";
+        if (length < 4096)
+            line += ": " + program + " is " + std::to_string(program.size()) + " bytes";
+        EXPECT_EQ(read_file(where.reachable() + "/demo_launcher.log"), line + advice) << length;
+        EXPECT_EQ(r.out, menu_report()) << length;
     }
 }
 

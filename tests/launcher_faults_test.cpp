@@ -78,6 +78,53 @@ TEST_F(Faults, ALogThatCannotBeOpenedLeavesTheStreamsAsTheyCame)
     expect_started_without_a_log(r, "Could not make the log demo_launcher.log: Is a directory\n");
 }
 
+struct UnmadeLog {
+    const char *what;
+    std::string made;  // a directory made in the log's place, if any
+    fs::perms opt;     // the mode of the log's directory
+    const char *error; // the system's text
+    bool unprivileged; // root may make a file in any directory
+};
+
+void PrintTo(const UnmadeLog &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class AnAbsoluteNamesLog : public Faults, public testing::WithParamInterface<UnmadeLog> {};
+
+// The hint for a name from "/" explains a log whose directory is missing
+// (Launcher.SaysInLauncherLogWhyTheProgramLogCouldNotBeMade): where the log of
+// such a name cannot be made for another reason, the message gives the
+// system's alone, and the program starts on the launcher's own streams.
+TEST_P(AnAbsoluteNamesLog, ThatCannotBeMadeForAnotherReasonGetsNoHint)
+{
+    const UnmadeLog &c = GetParam();
+    if (c.unprivileged && geteuid() == 0)
+        GTEST_SKIP() << "root may make a file in any directory; the suite's unprivileged run "
+                        "covers it";
+    write_conf("/opt/demo\n");
+    install_probe("opt/demo");
+    program = dir + "//opt/demo";
+    if (!c.made.empty())
+        fs::create_directory(dir + "/" + c.made);
+    fs::permissions(dir + "/opt", c.opt);
+    Outcome r = run();
+    fs::permissions(dir + "/opt", fs::perms::owner_all);
+
+    expect_started_without_a_log(
+        r, std::string("Could not make the log .//opt/demo_launcher.log: ") + c.error + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Logs, AnAbsoluteNamesLog,
+                         testing::Values(UnmadeLog{"a_directory_in_its_place",
+                                                   "opt/demo_launcher.log", fs::perms::owner_all,
+                                                   "Is a directory", false},
+                                         UnmadeLog{"in_a_directory_its_user_may_not_write_in", "",
+                                                   fs::perms::owner_read | fs::perms::owner_exec,
+                                                   "Permission denied", true}),
+                         [](const auto &info) { return std::string(info.param.what); });
+
 // A FIFO in place of either file the launcher makes never keeps it waiting
 // (opening one that nobody reads would wait for ever) and never gets a line.
 // In place of the log it leaves the streams as they came, and the launcher says
@@ -477,6 +524,44 @@ TEST_F(Faults, SignalsReceivedIgnoredAreHandedOnAsTheyCame)
     EXPECT_EQ(r.out, menu_report(menu) + "mark=present\n");
 }
 
+// The numbers of `signals`, as the probe and the menu list them.
+std::string numbers(std::vector<int> signals)
+{
+    std::sort(signals.begin(), signals.end());
+    std::string list;
+    for (int sig : signals)
+        list += (list.empty() ? "" : " ") + std::to_string(sig);
+    return list;
+}
+
+// glibc's own two signals, 32 and 33, that came at their default reach the
+// program and the menu at their default, however many of the signals that the
+// launcher holds off came ignored: SIGHUP alone, as nohup starts it, or all.
+TEST_F(Faults, GlibcsTwoSignalsReachTheProgramAndTheMenuAsTheyCameUnderNohup)
+{
+    const struct {
+        const char *what;
+        std::vector<int> ignored;
+    } cases[] = {
+        {"SIGHUP, as nohup starts it", {SIGHUP}},
+        {"SIGHUP, SIGINT and SIGQUIT, as a script starts nohup in the background",
+         {SIGHUP, SIGINT, SIGQUIT}},
+        {"every signal below 32 that ends a process and may be ignored",
+         {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT}},
+    };
+    for (const auto &c : cases) {
+        Outcome r = run({.ignored = c.ignored});
+
+        Received received;
+        received.ignored = numbers(c.ignored);
+        EXPECT_EQ(log(), probe_log(program, dir, received)) << c.what;
+        Received menu = menu_received();
+        menu.ignored = received.ignored;
+        EXPECT_EQ(r.out, menu_report(menu)) << c.what;
+    }
+}
+
 struct PendingSignal {
     const char *what;
     const char *variable; // whom the probe signals: PROBE_PARENT_SIGNAL or PROBE_GROUP_SIGNAL
@@ -521,6 +606,28 @@ INSTANTIATE_TEST_SUITE_P(
                     PendingSignal{"sent_to_the_launcher_ignored", "PROBE_PARENT_SIGNAL", true},
                     PendingSignal{"sent_to_the_program_s_group", "PROBE_GROUP_SIGNAL", false}),
     [](const auto &info) { return std::string(info.param.what); });
+
+// The same for glibc's own two signals, 32 and 33, which a launcher on glibc
+// holds off too: sent to the launcher while the mask it received blocks them,
+// neither is left pending for the menu, nor ignored, and the mask is handed
+// on as it came.
+TEST_F(Faults, GlibcsTwoSignalsThatCameBlockedAreNeitherLeftPendingNorIgnored)
+{
+    if (!setting("RUNNER_KEEPS_LIBRARY_SIGNALS").empty())
+        GTEST_SKIP() << "the runner keeps the two signals from the launcher";
+    for (int sig : {first_library_signal, last_library_signal}) {
+        Outcome r = run({.env = {{"PROBE_PARENT_SIGNAL", std::to_string(sig)}},
+                         .blocked = {first_library_signal, last_library_signal}});
+
+        Received received;
+        received.blocked = numbers({first_library_signal, last_library_signal});
+        EXPECT_EQ(log(), probe_log(program, dir, received)) << sig;
+        Received menu = menu_received();
+        menu.blocked = received.blocked;
+        EXPECT_EQ(r.out, menu_report(menu)) << sig;
+        EXPECT_EQ(r.status, 0) << sig;
+    }
+}
 
 // The launcher blocks nothing for good, and standard input is not its to change.
 TEST_F(Faults, TheSignalMaskAndStandardInputAreHandedOnAsTheyCame)

@@ -318,16 +318,29 @@ TEST_F(ProgramDoes, LeaveTheLauncherOneDescriptorAndAllStillHappens)
 }
 
 // A line of the launcher's own that the log has no room for leaves no part of
-// itself there: at a file-size limit, and on a full card.
+// itself there: at a file-size limit, and on a full card. So too where the
+// program cleared the log's appending and moved its offset back, which the
+// program's streams and the launcher's descriptor share: the part is taken
+// back from the file's end, not from where the offset stood.
 TEST_F(ProgramDoes, FillTheCardAndNoPartOfTheEndLineIsLeft)
 {
     if (!setting("RUNNER_WRITES_FILES").empty())
         GTEST_SKIP() << "the runner writes files of its own, which the limit stops";
     install_probe("demo");
     std::string head = banner(program) + probe_report(program, dir) + "probe stderr\n";
-    Outcome r = run({.file_size_limit = head.size() + 15});
-    EXPECT_EQ(log(), head) << "room for 15 bytes of the end line";
-    EXPECT_EQ(r.out, menu_report());
+    const struct {
+        const char *what;
+        std::optional<std::string> seek; // PROBE_SEEK: where the program moves the offset
+    } cases[] = {
+        {"the offset at the end", std::nullopt},
+        {"the offset moved to the start", "0"},
+        {"the offset moved into the banner", "10"},
+    };
+    for (const auto &c : cases) {
+        Outcome r = run({.env = {{"PROBE_SEEK", c.seek}}, .file_size_limit = head.size() + 15});
+        EXPECT_EQ(log(), head) << c.what << ": room for 15 bytes of the end line";
+        EXPECT_EQ(r.out, menu_report()) << c.what;
+    }
 }
 
 // A program that clears O_APPEND on the log it shares with the launcher (as

@@ -159,6 +159,7 @@ struct Outcome {
 };
 
 struct RunOptions {
+    // Over the environment that every run starts from (launcher_environment).
     std::map<std::string, std::optional<std::string>> env; // nullopt unsets
     std::vector<std::string> raw_env; // entries added as they stand, repeats and all
     bool stray_child = false;         // leave the launcher a child of its own to inherit
@@ -168,7 +169,7 @@ struct RunOptions {
     bool directory_gone = false;      // the current directory removed under the launcher
     bool directory_detached = false;  // ... or its mount lazily unmounted, its files still there
     std::vector<int> ignored;         // signals the launcher is started ignoring
-    std::vector<int> blocked;         // signals the launcher is started blocking
+    std::vector<int> blocked;         // signals the launcher is started blocking, 32 and 33 too
     std::string input = "/dev/null";  // its standard input (a terminal becomes its controlling one)
     std::optional<mode_t> umask;      // its file mode creation mask
     std::optional<rlim_t> file_size_limit;
@@ -279,14 +280,51 @@ inline std::vector<std::string> traced_into(const std::string &trace)
     return {setting("STRACE"), "-f", "-qq", "-e", "trace=wait4,write,sync,execve", "-o", trace};
 }
 
+// The search path that the tests' scripts and commands find their tools on.
+const char test_search_path[] = "/usr/bin:/bin";
+
+// Whether the variable `name` is a setting of the sanitizers, which a sanitized
+// build's test preset gives the tests for every binary they run.
+inline bool is_sanitizer_setting(const std::string &name)
+{
+    const std::string ending = "SAN_OPTIONS";
+    return name.size() > ending.size() &&
+           name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// The environment a run's launcher gets: the one the test sets, whatever the
+// caller's (its size, its LD_LIBRARY_PATH, its HOME, its TMPDIR): the search
+// path, the sanitizers' settings, the run's own variables, then its raw
+// entries as they stand.
+inline std::vector<std::string> launcher_environment(const RunOptions &options)
+{
+    std::map<std::string, std::string> set = {{"PATH", test_search_path}};
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        std::string variable = *entry;
+        size_t equals = variable.find('=');
+        if (equals != std::string::npos && is_sanitizer_setting(variable.substr(0, equals)))
+            set[variable.substr(0, equals)] = variable.substr(equals + 1);
+    }
+    for (const auto &[name, value] : options.env) {
+        if (value)
+            set[name] = *value;
+        else
+            set.erase(name);
+    }
+    std::vector<std::string> entries;
+    entries.reserve(set.size() + options.raw_env.size());
+    for (const auto &[name, value] : set)
+        entries.emplace_back(name).append("=").append(value);
+    entries.insert(entries.end(), options.raw_env.begin(), options.raw_env.end());
+    return entries;
+}
+
 // The launcher's state as it comes from whoever started it, then the launcher.
 [[noreturn]] inline void become_launcher(const std::string &where, const RunOptions &options,
                                          const std::string &out, const std::string &err,
                                          std::vector<std::string> command)
 {
     setsid(); // signals to a group stay off the test, and its leftovers can be found
-    for (const auto &[name, value] : options.env)
-        value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
     if (!enter_directory(where, options))
         _exit(126);
     dup2(open(options.input.c_str(), O_RDONLY), 0);
@@ -305,11 +343,7 @@ inline std::vector<std::string> traced_into(const std::string &trace)
     }
     for (int sig : options.ignored)
         ignore_in_the_kernel(sig);
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    for (int sig : options.blocked)
-        sigaddset(&blocked, sig);
-    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    block_in_the_kernel(options.blocked);
     if (options.umask)
         umask(*options.umask);
     if (options.file_size_limit) {
@@ -334,10 +368,9 @@ inline std::vector<std::string> traced_into(const std::string &trace)
     for (auto &word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    for (char **entry = environ; *entry != nullptr; ++entry)
-        envp.push_back(*entry);
-    std::vector<std::string> raw = options.raw_env;
-    for (auto &entry : raw)
+    std::vector<std::string> environment = launcher_environment(options);
+    envp.reserve(environment.size() + 1);
+    for (auto &entry : environment)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
     if (options.last_step && !options.last_step())

@@ -44,9 +44,16 @@ static const StatLine stat_lines[] = {
     {stat_line("2 (kthreadd) S 0", "0 0"), 0, 0},
     {stat_line("4242 (odd) S 9", "81652 65536"), 9, 0},
     {stat_line("4242 (big) S 9", "65536 99999999999999999999999"), 9, 0},
-    // Cut short by the read: the end is not known to be whole.
+    // Cut short by the read: the end is not known to be whole, even where its
+    // digits so far are past the start.
     {"4242 (cut) S 9 4242 17 34816 4242 4194560 95 0 0 0 3 1 0 0 20 0 1 0 1234 1662976 60 "
      "4294967295 65536 8165",
+     9, 0},
+    {"4242 (cut) S 9 4242 17 34816 4242 4194560 95 0 0 0 3 1 0 0 20 0 1 0 1234 1662976 60 "
+     "4294967295 65536 81652",
+     9, 0},
+    {"4242 (cut) S 9 4242 17 34816 4242 4194560 95 0 0 0 3 1 0 0 20 0 1 0 1234 1662976 60 "
+     "4294967295 65536 816529",
      9, 0},
     {"4242 (cut) S 9 4242 17 34816 4242 4194560 95 0 0 0 3 1 0 0 20 0 1 0 1234 1662976 60 "
      "4294967295 65536 ",

@@ -35,6 +35,8 @@
 //                          probe's parent, the launcher, and lives on until the
 //                          probe ends; the probe goes on once it has sent it
 //   PROBE_PAUSE=MS         then sleep MS milliseconds
+//   PROBE_BECOME=PATH      move the file PATH into its own place, the path it was
+//                          started by, before it ends
 //   PROBE_SIGNAL=N         end by signal N
 //   PROBE_AWAIT_SIGNAL=PATH write its pid into PATH, then wait a minute for a signal
 //                          to end it
@@ -265,6 +267,8 @@ int main(int argc, char **argv)
     }
     if (const char *ms = std::getenv("PROBE_PAUSE"))
         pause_ms(std::atol(ms));
+    if (const char *file = std::getenv("PROBE_BECOME"); file != nullptr && argc > 0)
+        std::rename(file, argv[0]);
     if (const char *number = std::getenv("PROBE_SIGNAL")) {
         int sig = std::atoi(number);
         signal(sig, SIG_DFL);

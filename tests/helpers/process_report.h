@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 inline void write_all(int fd, const std::string &text)
 {
@@ -87,6 +88,20 @@ inline void ignore_in_the_kernel(int sig)
     syscall(SYS_rt_sigaction, sig, &action, nullptr, 8);
 }
 
+// The kernel's set of signals, as the kernel's calls take it: a bit for each
+// signal, from signal 1, on the machines the tests run on.
+using KernelSignalSet = unsigned long long;
+
+// Blocks `signals`, glibc's own two among them, whose blocking its
+// sigprocmask refuses.
+inline void block_in_the_kernel(const std::vector<int> &signals)
+{
+    KernelSignalSet set = 0;
+    for (int sig : signals)
+        set |= KernelSignalSet(1) << (sig - 1);
+    syscall(SYS_rt_sigprocmask, SIG_BLOCK, &set, nullptr, sizeof set);
+}
+
 // The signals received ignored, which a process hands on to what it executes,
 // the real-time ones included.
 inline std::string ignored_signals()
@@ -98,11 +113,12 @@ inline std::string ignored_signals()
     return list;
 }
 
-// The signals of `set` below the real-time ones, as numbers.
+// The signals of `set` as numbers, the real-time ones and glibc's own two
+// among them.
 inline std::string listed(const sigset_t &set)
 {
     std::string list;
-    for (int sig = 1; sig < 32; ++sig)
+    for (int sig = 1; sig <= SIGRTMAX; ++sig)
         if (sigismember(&set, sig) == 1)
             list += (list.empty() ? "" : " ") + std::to_string(sig);
     return list;
