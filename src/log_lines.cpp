@@ -1,6 +1,5 @@
 #include "log_lines.h"
 #include "launch_settings.h"
-#include "start_failure.h"
 #include "system_calls.h"
 
 #include <errno.h>
@@ -14,39 +13,8 @@
 /* Where the launcher leaves a message that no program log can hold. */
 static const char launcher_log[] = "launcher.log";
 
-static const char hex_digits[] = "0123456789abcdef";
-
 const char signal_end_format[] = "Program ended by signal %d (%s)\n";
 const char signal_fact_end_format[] = "Program ended by signal %d (%s); %s\n";
-
-/* The letter of the escapes that C writes as a backslash and a letter. */
-static char escape_letter(unsigned char byte)
-{
-    return byte == '\n' ? 'n' : byte == '\t' ? 't' : byte == '\r' ? 'r' : '\0';
-}
-
-size_t show_bytes(const char *bytes, size_t length, char *shown)
-{
-    size_t at = 0;
-    for (size_t i = 0; i < length; ++i) {
-        unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= ' ' && byte != 0x7f) {
-            shown[at++] = static_cast<char>(byte);
-            continue;
-        }
-        shown[at++] = '\\';
-        char letter = escape_letter(byte);
-        if (letter != '\0') {
-            shown[at++] = letter;
-            continue;
-        }
-        shown[at++] = 'x';
-        shown[at++] = hex_digits[byte >> 4];
-        shown[at++] = hex_digits[byte & 0xf];
-    }
-    shown[at] = '\0';
-    return at;
-}
 
 static const char a_fifo[] = "it is a FIFO";
 static const char a_link[] = "it is a symbolic link";

@@ -7,19 +7,6 @@
 
 #include <stddef.h>
 
-enum {
-    /* The most bytes that show_bytes writes for one byte: "\xNN". */
-    SHOWN_BYTE_SIZE = 4
-};
-
-/* Writes the `length` bytes at `bytes`, taken from a file whose bytes are
-   untrusted, into `shown`, of SHOWN_BYTE_SIZE * `length` + 1 bytes, as the log
-   shows them: each control byte (below 0x20, and 0x7F) escaped, as "\n",
-   "\t", "\r" or "\xNN", so that it can neither end the line nor reach a
-   terminal; every other byte as it is, so that a UTF-8 path reads as itself.
-   Gives the length written, before its zero. */
-size_t show_bytes(const char *bytes, size_t length, char *shown);
-
 /* The end line of a program ended by a signal, with its number and the
    system's name of it; and the same with a fact after them, that of
    architecture_fact. */

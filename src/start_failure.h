@@ -9,8 +9,8 @@
 #define START_FAILURE_H
 
 #include "launch_settings.h"
-#include "log_lines.h"
 #include "program_interpreter.h"
+#include "shown_bytes.h"
 
 #include <sys/types.h>
 
