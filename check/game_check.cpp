@@ -125,6 +125,16 @@ std::string sentence(std::string words)
     return words + ".";
 }
 
+/* A library's fault, then what to do as a sentence of its own and `besides`
+   after it; where the fault says what to do itself, `besides` follows it. */
+std::string with_remedy(const std::string &fault, const std::string &remedy,
+                        const std::string &besides = "")
+{
+    if (remedy.empty())
+        return fault + besides + ".";
+    return fault + ". " + sentence(remedy + besides);
+}
+
 std::string without_newline(std::string line)
 {
     if (!line.empty() && line.back() == '\n')
@@ -419,7 +429,7 @@ found_library check_needed(library_search &search, const std::string &name,
     library_facts facts = examine_library(file, abi, held_to);
     close(file);
     if (!facts.fault.empty())
-        add(to, ERROR, subject, needs + ", and " + facts.fault + ". " + sentence(facts.remedy));
+        add(to, ERROR, subject, needs + ", and " + with_remedy(facts.fault, facts.remedy));
     else
         add(to, NOTE, subject, needs + ": " + facts.kind);
     return {subject, facts.needed};
@@ -477,8 +487,7 @@ void check_library_directory(const library_search &search, arm_abi abi, const ta
         close(file);
         if (!facts.fault.empty())
             add(to, WARNING, subject,
-                facts.fault + ". " +
-                    sentence(facts.remedy + ", or leave it out of " + search.shown));
+                with_remedy(facts.fault, facts.remedy, ", or leave it out of " + search.shown));
     }
 }
 

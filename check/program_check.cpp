@@ -1,6 +1,7 @@
 #include "program_check.h"
 
 #include "architecture.h"
+#include "cut_short.h"
 #include "elf_dynamic.h"
 #include "file_reads.h"
 #include "launch_settings.h"
@@ -53,23 +54,17 @@ std::string exec_format_error(const std::string &hint)
     return std::string(std::strerror(ENOEXEC)) + (hint.empty() ? "" : " " + hint);
 }
 
-/* The size of a copy cut short before the end of its headers, or 0; as the
-   hint, a file cut before its machine is left to the other readers. */
-unsigned long cut_short_at(int file)
+/* Whether the file is a copy cut short, and then how the log says so in
+   `fact`. */
+bool is_cut_short_copy(int file, std::string &fact)
 {
-    unsigned char start[ELF_MACHINE_END];
-    return read_at(file, 0, start, sizeof start) && is_elf_ident(start, sizeof start)
-               ? cut_short_size(file, start)
-               : 0;
-}
-
-/* The system's text for a copy cut short: it reads the ELF header and all the
-   program headers at once, and takes a file whose headers it cannot read for
-   one in no format it runs; one whose headers are whole fails later, where the
-   loader's path is cut, for want of bytes. */
-std::string cut_short_error(int file)
-{
-    return std::strerror(read_needed_libraries(file).status == DYNAMIC_NO_HEADERS ? ENOEXEC : EIO);
+    file_extent extent;
+    if (!file_is_cut_short(file, extent))
+        return false;
+    char text[CUT_SHORT_FACT_SIZE];
+    cut_short_fact(extent, text);
+    fact = text;
+    return true;
 }
 
 /* GCC's option for an architecture: "-march=armv5te". */
@@ -238,12 +233,16 @@ program_facts check_elf_program(int file, const std::string &subject,
                                 const std::string &device_path, const target &held_to, report &to)
 {
     program_facts facts = {ABI_UNKNOWN, {}};
-    std::string hint = card_hint(file);
-    if (cut_short_at(file) > 0) {
+    std::string cut;
+    if (is_cut_short_copy(file, cut)) {
         add(to, ERROR, subject,
-            failed_start_line(device_path, cut_short_error(file) + " " + hint) + ".");
+            cut + ". Its own headers need more bytes than it holds, as a copy to a card pulled "
+                  "out too early leaves it: the start fails, or the game ends by a signal where "
+                  "it first touches what is missing, and the log says so after the reason or "
+                  "the signal.");
         return facts;
     }
+    std::string hint = card_hint(file);
     if (!hint.empty()) {
         add(to, ERROR, subject,
             failed_start_line(device_path, exec_format_error(hint)) +
@@ -396,13 +395,11 @@ library_facts examine_library(int file, arm_abi abi, const target &held_to)
         facts.fault = "it is no ELF file";
         return facts;
     }
-    std::string hint = card_hint(file);
-    if (unsigned long size = cut_short_at(file); size > 0) {
-        facts.fault = "it is cut short: its headers lie past its end, at " +
-                      counted(static_cast<long>(size), "byte");
-        facts.remedy = "copy the whole file again";
+    if (is_cut_short_copy(file, facts.fault)) {
+        facts.remedy.clear();
         return facts;
     }
+    std::string hint = card_hint(file);
     if (!hint.empty()) {
         facts.fault = "it is no library for 32-bit little-endian ARM " + hint;
         return facts;

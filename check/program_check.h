@@ -26,7 +26,7 @@ program_facts check_program_file(int file, const std::string &subject,
 
 struct library_facts {
     /* Why no program of `abi` loads it on the target, empty when one can, and
-       what to do then. */
+       what to do then, where the fault does not say it itself. */
     std::string fault, remedy;
     std::string kind; /* what it is: "a shared object for 32-bit ARM, ..." */
     std::vector<std::string> needed;

@@ -2,6 +2,7 @@
    its own library directory, waits for its end and returns the device to its
    menu: the road of one run. */
 #include "architecture.h"
+#include "cut_short.h"
 #include "function_attributes.h"
 #include "held_signals.h"
 #include "launch_settings.h"
@@ -223,14 +224,23 @@ static bool start_failed(int failure_pipe)
     return failure_pipe >= 0 && read_once(failure_pipe, &word, 1) == 1;
 }
 
-/* Writes into `fact`, of FACT_SIZE bytes, why the program `name` may have met
-   an illegal instruction: it is built for a newer processor. The file is read
-   only now, after its end, and only for this signal. */
-static bool illegal_instruction_cause(const char *name, char *fact)
+/* Every fact of the end line fits its buffer. */
+typedef char
+    end_facts_fit[static_cast<int>(FACT_SIZE) >= static_cast<int>(CUT_SHORT_FACT_SIZE) ? 1 : -1];
+
+/* Writes into `fact`, of FACT_SIZE bytes, what the file of the program `name`
+   tells of its end by the signal in `status`: for any signal, that it is cut
+   short, as a kernel runs a copy whose segments lie past its end until it
+   touches what is missing; for an illegal instruction, that it is built for a
+   newer processor or ABI. The file is read only now, after its end, and only
+   for a signal. */
+static bool signal_end_fact(const char *name, int status, char *fact)
 {
     char program_path[PROGRAM_PATH_SIZE];
-    return program_path_for(name, program_path) == PATH_FORMED &&
-           illegal_instruction_fact(program_path, fact);
+    if (program_path_for(name, program_path) != PATH_FORMED)
+        return false;
+    return cut_short_fact_of(program_path, fact) ||
+           (ended_by_illegal_instruction(status) && illegal_instruction_fact(program_path, fact));
 }
 
 /* Ends the log with how the program `name` ended, through the launcher's own
@@ -246,7 +256,7 @@ static void say_end_line(int log, const char *name, int status)
     int number = WTERMSIG(status);
     if (!WIFSIGNALED(status))
         say(to, line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
-    else if (ended_by_illegal_instruction(status) && illegal_instruction_cause(name, fact))
+    else if (signal_end_fact(name, status, fact))
         say(to, line, sizeof line, signal_fact_end_format, number, strsignal(number), fact);
     else
         say(to, line, sizeof line, signal_end_format, number, strsignal(number));

@@ -1,4 +1,5 @@
 #include "start_failure.h"
+#include "cut_short.h"
 #include "file_reads.h"
 #include "program_interpreter.h"
 #include "system_calls.h"
@@ -71,7 +72,7 @@ static const char machine_hint[] = "(it is a program for %s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
 static const char kind_hint[] = "(it is a %s program)";
-static const char cut_short_hint[] = "(the file is cut short: %u bytes; copy it again)";
+static const char fact_hint[] = "(%s)";
 static const char mark_hint[] = "(the script starts with a byte-order mark; save it without one)";
 static const char no_script_hint[] = "(it has no #! line naming its interpreter)";
 static const char no_interpreter_hint[] = "(its #! line names no interpreter)";
@@ -92,18 +93,6 @@ typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
 static void copy_hint(const char *text, char *hint)
 {
     (void)snprintf(hint, HINT_SIZE, "%s", text);
-}
-
-unsigned long cut_short_size(int program, const unsigned char *start)
-{
-    struct stat file;
-    if (fstat(program, &file) != 0 || static_cast<unsigned long>(file.st_size) > OFFSET_LIMIT)
-        return 0;
-    unsigned long size = static_cast<unsigned long>(file.st_size);
-    char interpreter[INTERPRETER_SIZE];
-    unsigned long end = 0;
-    (void)read_elf_loader(program, start, interpreter, end);
-    return end > size ? size : 0;
 }
 
 void name_machine(unsigned long machine, bool wide, char *name)
@@ -128,9 +117,11 @@ static void elf_hint(int program, const unsigned char *start, const elf_kind &ow
     bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
     unsigned long machine = field(start + ELF_MACHINE_AT, 2, big);
-    unsigned long cut_at = cut_short_size(program, start);
-    if (cut_at > 0) {
-        (void)snprintf(hint, HINT_SIZE, cut_short_hint, static_cast<unsigned>(cut_at));
+    file_extent extent;
+    if (is_cut_short(program, start, extent)) {
+        char fact[CUT_SHORT_FACT_SIZE];
+        cut_short_fact(extent, fact);
+        (void)snprintf(hint, HINT_SIZE, fact_hint, fact);
     } else if (own.machine == MACHINE_UNKNOWN) {
         return;
     } else if (machine != own.machine) {
@@ -278,18 +269,33 @@ static interpreter_kind interpreter_of(const char *program_path, char *interpret
     return kind;
 }
 
+/* A copy cut short is said so whatever the system's error: for want of its
+   bytes the start fails in as many ways as there are kernels, Linux 2.4's
+   with "Cannot allocate memory" for an ELF header cut, or "No such file or
+   directory" for the garbage a cut PT_INTERP leaves of the loader's path. */
+static bool cut_short_hint(const char *program_path, char *hint)
+{
+    char fact[CUT_SHORT_FACT_SIZE];
+    if (!cut_short_fact_of(program_path, fact))
+        return false;
+    (void)snprintf(hint, HINT_SIZE, fact_hint, fact);
+    return true;
+}
+
 void failure_reason(const char *program_path, int error, char *reason, const char *name)
 {
     char interpreter[INTERPRETER_SIZE];
+    char hint[HINT_SIZE];
+    bool cut = cut_short_hint(program_path, hint);
     interpreter_kind kind =
-        error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
-    if (kind == NO_INTERPRETER || !is_missing(interpreter)) {
-        char hint[HINT_SIZE];
-        system_error_hint(program_path, error, name, hint);
-        (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
+        !cut && error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
+    if (kind != NO_INTERPRETER && is_missing(interpreter)) {
+        missing_interpreter_reason(kind, interpreter, reason);
         return;
     }
-    missing_interpreter_reason(kind, interpreter, reason);
+    if (!cut)
+        system_error_hint(program_path, error, name, hint);
+    (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
 }
 
 void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason)

@@ -50,7 +50,7 @@ struct launcher_user {
 /* Writes into `hint`, of HINT_SIZE bytes, why the system found the program file
    open at `program` in no format it runs (ENOEXEC), or could not read the
    headers it needs (EIO), as a fact in parentheses: an ELF file cut short
-   before the end of its headers (read_elf_loader), by its size; the machine,
+   (is_cut_short), by its size; the machine,
    class or byte order an ELF file is for where it is not this launcher's; a
    byte-order mark before a script's "#!", a "#!" line that names no
    interpreter, or a file with neither "#!" nor ELF's magic. Empty where the
@@ -66,11 +66,6 @@ void exec_format_hint_for(int program, const elf_kind &own, char *hint);
    ARM", "64-bit MIPS", or "another processor" for one without a name here. */
 void name_machine(unsigned long machine, bool wide, char *name);
 
-/* The size of the ELF file open at `program`, whose first bytes `start` hold a
-   whole ident, when its own headers lie past its end (read_elf_loader), as a
-   copy cut short leaves it; 0 when they do not. */
-unsigned long cut_short_size(int program, const unsigned char *start);
-
 /* Whether the bits of `mode` that the system applies to `user` for a file of
    `owner` and `group` hold no execute bit: the owner's bits for its owner, else
    the group's for a member of its group, else the others'; for root, who may
@@ -80,9 +75,10 @@ bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launc
 
 /* Writes into `reason`, of REASON_SIZE bytes, why the program at `program_path`
    could not be started when the system refused it with `error`: the system's
-   text for the error, a blank and the fact behind it where one is known, or,
-   where the file exists but its interpreter does not, which interpreter is
-   missing, shown as show_bytes shows it. Where the program is missing and
+   text for the error, a blank and the fact behind it where one is known (for
+   any error, first of all, that the file is cut short), or, where the file
+   exists but its interpreter does not, which interpreter is missing, shown as
+   show_bytes shows it. Where the program is missing and
    `name`, the name launcher.conf gave, is not NULL, the fact is what the
    packager may have meant: a path from "/", or a name with a blank (the word
    after the name, read again from launcher.conf in the current directory). */

@@ -143,6 +143,9 @@ const HintCase card_cases[] = {
     {"an ELF header cut before the end of e_machine", elf::header(elf::x86_64).substr(0, 19), ""},
     {"32-bit ARM cut short", elf::header(elf::arm).substr(0, 40), cut_short(40)},
     {"x86-64 cut short", elf::header(elf::x86_64, true).substr(0, 20), cut_short(20)},
+    {"32-bit ARM cut short in its segments", elf::linked({}).substr(0, 120),
+     "(the file is cut short: 120 of " + std::to_string(elf::linked({}).size()) +
+         " bytes; copy it again)"},
     {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\n", mark_hint},
     {"text", "echo hi\n", no_script_hint},
     {"a script", "#!/bin/sh\n", ""},

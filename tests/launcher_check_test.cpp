@@ -9,6 +9,7 @@
 #include "launcher_run.h"
 #include "memory_file.h"
 #include "options.h"
+#include "probe_file.h"
 #include "report.h"
 #include "target.h"
 
@@ -594,6 +595,15 @@ std::string failed(const std::string &name, const std::string &reason)
     return name + ": error: Could not start /mnt/sd/game/" + name + ": " + reason;
 }
 
+// The error for a copy cut short, of `size` ("N bytes", or "N of M bytes").
+std::string cut_short_error(const std::string &name, const std::string &size)
+{
+    return name + ": error: the file is cut short: " + size +
+           "; copy it again. Its own headers need more bytes than it holds, as a copy to a card "
+           "pulled out too early leaves it: the start fails, or the game ends by a signal where "
+           "it first touches what is missing, and the log says so after the reason or the signal.";
+}
+
 const std::string windows_line_ends = "Save it with Unix line endings (for example with dos2unix).";
 const std::string no_script =
     "Exec format error (it has no #! line naming its interpreter). A program is an ARM ELF "
@@ -816,8 +826,7 @@ const CheckCase check_cases[] = {
                               "with an illegal instruction on an ARMv4T processor. Build it with "
                               "-march=armv4t."),
       unloadable("libprog.so", "it is a program, not a shared object. " + copy_a_build),
-      unloadable("libcut.so", "it is cut short: its headers lie past its end, at 40 bytes. Copy "
-                              "the whole file again."),
+      unloadable("libcut.so", "the file is cut short: 40 bytes; copy it again."),
       summary(6, 0, 5)},
      1},
     {"an EABI library for an EABI game, on an EABI kernel",
@@ -1019,9 +1028,9 @@ const CheckCase check_cases[] = {
      1},
     {"an ELF file cut short",
      game_of(static_game().substr(0, 30)),
-     {failed("game", "Exec format error (the file is cut short: 30 bytes; copy it again)."),
-      summary(1, 0, 1)},
-     1},
+     {path_note("game"), cut_short_error("game", "30 bytes"), summary(1, 0, 1)},
+     1,
+     true},
     {"an ELF header cut before its machine",
      game_of(static_game().substr(0, 19)),
      {failed("game", "Exec format error. Its ELF header is cut short or of no known kind: copy "
@@ -1029,13 +1038,21 @@ const CheckCase check_cases[] = {
      1},
     {"program headers cut short",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)),
-     {failed("game", "Exec format error (the file is cut short: 60 bytes; copy it again).")},
+     {cut_short_error("game", "60 bytes")},
      1},
     // The ELF header, then PT_LOAD, PT_INTERP and PT_DYNAMIC, then the loader's path.
     {"the loader's path cut short",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 52 + 3 * 32 + 2)),
-     {failed("game", "Input/output error (the file is cut short: 150 bytes; copy it again).")},
+     {cut_short_error("game", "150 of 274 bytes")},
      1},
+    // Its headers whole, it starts, and stops by a signal where it touches what
+    // is missing; its build attributes, past the end too, are no finding of
+    // their own.
+    {"a program cut short in its body",
+     game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 200)),
+     {path_note("game"), cut_short_error("game", "200 of 274 bytes"), summary(1, 0, 1)},
+     1,
+     true},
     {"program headers of another size",
      game_of([] {
          std::string bytes = elf::linked(old_abi_program({"libc.so.6"}));
@@ -1051,7 +1068,7 @@ const CheckCase check_cases[] = {
          elf::put(bytes, 28, 0x7fffff00, 4, false);
          return bytes;
      }()),
-     {failed("game", "Exec format error (the file is cut short: 274 bytes; copy it again).")},
+     {cut_short_error("game", "274 bytes")},
      1},
     {"a huge count of program headers",
      game_of(elf::linked(changed(old_abi_program({"libc.so.6"}),
@@ -1166,9 +1183,10 @@ TEST_F(CheckCannotRead, WrongOptions)
 struct SharedFault {
     const char *what;
     LayOut lay_out;
-    std::string log;         // the file the launcher tells of it in; empty: the program's log
-    std::string line_starts; // the start of its line there
-    std::string shared_from; // where the words the check shares begin in that line
+    std::string log;            // the file the launcher tells of it in; empty: the program's log
+    std::string line_starts;    // the start of its line there
+    std::string shared_from;    // where the words the check shares begin in that line
+    std::string shared_to = {}; // ... and where they end, if before the line's end
 };
 
 void PrintTo(const SharedFault &c, std::ostream *os)
@@ -1210,7 +1228,19 @@ const SharedFault shared_faults[] = {
      "Could not start"},
     {"a copy cut short in its program headers",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)), "", "Could not start",
-     "Could not start"},
+     "the file is cut short", ")"},
+    {"a copy cut short in its loader's path",
+     [](const std::string &game) {
+         conf(game, "game\n");
+         probe_cut_at(game + "/game", probe_loader_offset() + 5);
+     },
+     "", "Could not start", "the file is cut short", ")"},
+    {"a copy cut short in its body",
+     [](const std::string &game) {
+         conf(game, "game\n");
+         probe_cut_at(game + "/game", probe_needed_size() / 2);
+     },
+     "", "Program ended by signal", "the file is cut short"},
     {"a name with a blank",
      [](const std::string &game) {
          conf(game, "my game\n");
@@ -1236,8 +1266,10 @@ TEST_P(SameWords, AsTheLaunchersLog)
     Outcome ran = run();
     std::string said;
     for (const std::string &line : lines_of(read_file(dir + "/" + log)))
-        if (line.rfind(c.line_starts, 0) == 0)
+        if (line.rfind(c.line_starts, 0) == 0) {
             said = line.substr(line.find(c.shared_from));
+            said = said.substr(0, c.shared_to.empty() ? said.size() : said.find(c.shared_to));
+        }
     ASSERT_FALSE(said.empty()) << log << " holds no line starting " << c.line_starts << ":\n"
                                << read_file(dir + "/" + log) << ran.out;
     // Where the check takes the card to be mounted, the directory's path on

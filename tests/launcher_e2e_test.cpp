@@ -1,6 +1,7 @@
 // The launcher's behaviour on the road of one run and its usual failures.
 #include "elf_headers.h"
 #include "launcher_run.h"
+#include "probe_file.h"
 #include "root_steps.h"
 
 #include <elf.h>
@@ -196,32 +197,6 @@ void probe_with_loader(const std::string &path, const std::string &loader)
         }
     }
     executable_file(path, elf);
-}
-
-// Where the probe's PT_INTERP path lies in its file.
-size_t probe_loader_offset()
-{
-    std::string elf = read_file(setting("PROBE"));
-    Elf64_Ehdr header;
-    if (elf.size() < sizeof header) {
-        ADD_FAILURE() << "no probe to read";
-        return 0;
-    }
-    std::memcpy(&header, elf.data(), sizeof header);
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
-        if (segment.p_type == PT_INTERP)
-            return segment.p_offset;
-    }
-    ADD_FAILURE() << "the probe has no PT_INTERP";
-    return 0;
-}
-
-// A copy of the probe cut short after `size` bytes, as a card pulled out too early leaves it.
-void probe_cut_at(const std::string &path, size_t size)
-{
-    executable_file(path, read_file(setting("PROBE")).substr(0, size));
 }
 
 // With "#!" before it and a carriage return and a newline after it, it fills
@@ -449,7 +424,31 @@ TEST_F(Launcher, SaysThatACopyCutShortInItsLoadersPathIsCutShort)
 
     EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
                          ": Input/output error (the file is cut short: " + std::to_string(size) +
-                         " bytes; copy it again)\n");
+                         " of " + std::to_string(probe_needed_size()) + " bytes; copy it again)\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// Cut within its segments, a copy starts, and the system ends it by a signal
+// where it touches what is missing (SIGSEGV on a PC, where the kernel cannot
+// clear the end of its data; SIGBUS on ARM): the end line says that it is cut
+// short. (A whole program ended by a signal gets no such fact: ProgramEnds.)
+TEST_F(Launcher, SaysThatACopyCutShortInItsSegmentsIsCutShortWhenItEnds)
+{
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    const size_t needed = probe_needed_size(), size = needed / 2;
+    probe_cut_at(program, size);
+    Outcome r = run();
+
+    std::string got = log();
+    std::string head = banner(program) + "Program ended by signal ";
+    EXPECT_EQ(got.substr(0, head.size()), head);
+    EXPECT_TRUE(std::regex_match(got.substr(std::min(head.size(), got.size())),
+                                 std::regex("(11 \\(Segmentation fault\\)|7 \\(Bus error\\)); "
+                                            "the file is cut short: " +
+                                            std::to_string(size) + " of " + std::to_string(needed) +
+                                            " bytes; copy it again\n")))
+        << got;
     EXPECT_EQ(r.out, menu_report());
 }
 
