@@ -869,6 +869,18 @@ TEST_F(Launcher, WritesNoMessageThroughALinkInPlaceOfLauncherLog)
     }
 }
 
+// Nor through another name of a file (a hard link, on a PC's file system),
+// which is that file itself: it is left as it was.
+TEST_F(Launcher, WritesNoMessageIntoALauncherLogWithOtherNames)
+{
+    write_file(root + "/elsewhere.txt", "someone else's\n");
+    ASSERT_EQ(link((root + "/elsewhere.txt").c_str(), (dir + "/launcher.log").c_str()), 0);
+    Outcome r = run();
+
+    EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report());
+    EXPECT_EQ(read_file(root + "/elsewhere.txt"), "someone else's\n");
+}
+
 // launcher.log tells only of a run that left no program log: the newest log tells.
 TEST_F(Launcher, LeavesAnEarlierLauncherLogAloneWhenTheProgramLogIsMade)
 {
