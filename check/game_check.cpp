@@ -308,9 +308,8 @@ void check_program_path(const std::string &device_dir, const std::string &name,
     }
     std::vector<char> line(path.size() + std::strlen(path_too_long_format) +
                            std::strlen(path_too_long) + std::strlen(shorter_path) + 16);
-    (void)std::snprintf(line.data(), line.size(), path_too_long_format, path_too_long,
-                        device_dir.c_str(), name.c_str(), static_cast<unsigned>(path.size()),
-                        shorter_path);
+    (void)std::snprintf(line.data(), line.size(), path_too_long_format, path_too_long, path.c_str(),
+                        static_cast<unsigned>(path.size()), shorter_path);
     add(to, ERROR, subject,
         without_newline(line.data()) + ", nearer the card's root, or give it a shorter name: " +
             counted(static_cast<long>(path.size() - most), "byte") + " too many.");

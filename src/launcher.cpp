@@ -9,6 +9,7 @@
 #include "log_lines.h"
 #include "nesting.h"
 #include "program_group.h"
+#include "shown_bytes.h"
 #include "start_failure.h"
 #include "system_calls.h"
 
@@ -57,9 +58,6 @@ static const int no_descriptor = -1;
    boundary's padding in the file. */
 static const char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
 
-/* The byte pair after "Starting" is a no-break space. */
-static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
-
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
 static const char this_launcher[] = "it is this launcher itself";
@@ -78,18 +76,26 @@ static void stand_streams_on(int log)
 }
 
 /* Says why the program path could not be formed: the path it would be, read
-   anew into a buffer as long as the system's longest, or the system's reason. */
+   anew into a buffer as long as the system's longest and shown as show_bytes
+   shows it, or the system's reason. Only a failed start writes the buffers,
+   outside the stack. */
 static void say_path_failure(const destination &to, const char *name, path_status status, int error)
 {
-    char directory[LONG_DIRECTORY_SIZE];
-    char line[LONG_DIRECTORY_SIZE + NAME_SIZE + 64];
-    if (status == PATH_NO_DIRECTORY)
+    static char path[LONG_DIRECTORY_SIZE + NAME_SIZE];
+    static char shown[SHOWN_BYTE_SIZE * sizeof path];
+    static char line[sizeof shown + 128];
+    if (status == PATH_NO_DIRECTORY) {
         say(to, line, sizeof line, "Could not read the current directory: %s\n", strerror(error));
-    else if (getcwd(directory, sizeof directory) != NULL)
-        say(to, line, sizeof line, path_too_long_format, path_too_long, directory, name,
-            static_cast<unsigned>(strlen(directory) + 1 + strlen(name)), shorter_path);
-    else
+    } else if (getcwd(path, LONG_DIRECTORY_SIZE) != NULL) {
+        /* A name of at most 255 bytes fits after a directory that fits. */
+        size_t directory = strlen(path);
+        path[directory] = '/';
+        memcpy(path + directory + 1, name, strlen(name) + 1);
+        say(to, line, sizeof line, path_too_long_format, path_too_long, shown_text(path, shown),
+            static_cast<unsigned>(strlen(path)), shorter_path);
+    } else {
         say(to, line, sizeof line, "%s%s", path_too_long, shorter_path);
+    }
 }
 
 /* Forms the program path, or says in `to` why it cannot be formed. */
@@ -103,17 +109,13 @@ static bool form_program_path(const destination &to, const char *name, char *pro
     return false;
 }
 
-static void say_banner(const destination &to, const char *program_path)
-{
-    char banner[sizeof banner_format + PROGRAM_PATH_SIZE];
-    say(to, banner, sizeof banner, banner_format, program_path);
-}
-
+/* The path is shown as show_bytes shows it. */
 static void say_failed_start(const destination &to, const char *program_path, const char *reason)
 {
     write_line(to, failed_start, sizeof failed_start - 1);
-    static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    say(to, line, sizeof line, failed_start_format, program_path, reason);
+    static char shown[SHOWN_PATH_SIZE];
+    static char line[SHOWN_PATH_SIZE + REASON_SIZE + 32];
+    say(to, line, sizeof line, failed_start_format, shown_text(program_path, shown), reason);
 }
 
 /* A script whose "#!" line ends in a carriage return may still start, and then

@@ -1,5 +1,6 @@
 #include "log_lines.h"
 #include "launch_settings.h"
+#include "shown_bytes.h"
 #include "system_calls.h"
 
 #include <errno.h>
@@ -12,6 +13,9 @@
 
 /* Where the launcher leaves a message that no program log can hold. */
 static const char launcher_log[] = "launcher.log";
+
+/* The byte pair after "Starting" is a no-break space. */
+const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
 
 const char signal_end_format[] = "Program ended by signal %d (%s)\n";
 const char signal_fact_end_format[] = "Program ended by signal %d (%s); %s\n";
@@ -77,6 +81,21 @@ void say(const destination &to, char *buffer, size_t size, const char *format, .
     va_end(arguments);
     if (length > 0)
         write_line(to, buffer, length);
+}
+
+void say_banner(const destination &to, const char *program_path)
+{
+    /* A path shown with its control bytes escaped takes up to four bytes for
+       each; it and its longer line are made outside the stack, where only
+       such a path writes, so that the usual banner takes no more of the
+       stack, which the launcher's child shares with its waiting parent. */
+    static char shown[SHOWN_PATH_SIZE];
+    static char shown_line[sizeof banner_format + SHOWN_PATH_SIZE];
+    char line[sizeof banner_format + PROGRAM_PATH_SIZE];
+    const char *path = shown_text(program_path, shown);
+    bool plain = path == program_path;
+    say(to, plain ? line : shown_line, plain ? sizeof line : sizeof shown_line, banner_format,
+        path);
 }
 
 void say_on_own_output(const char *text)
@@ -182,18 +201,26 @@ static int open_log(const char *log_path, const char *&refusal, int &error)
     return -1;
 }
 
+/* Says that the log at `log_path` cannot be made, for `why`, with the hint
+   for an absolute name where it has one. Only such a log writes its buffers,
+   outside the stack: the path shown takes up to four bytes for each. */
+static void say_no_log(const char *log_path, const char *why, bool absolute)
+{
+    static char shown[SHOWN_BYTE_SIZE * LOG_PATH_SIZE];
+    /* The path, the reason and the hint, with room. */
+    static char message[sizeof shown + 192];
+    say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n",
+                      shown_text(log_path, shown), why, absolute ? " " : "",
+                      absolute ? absolute_name_hint : "");
+}
+
 int make_log(const char *name, const char *log_path)
 {
     const char *refusal = NULL;
     int error = 0;
     int log = open_log(log_path, refusal, error);
-    if (log < 0) {
-        /* The path, the reason and the hint, with room. */
-        char message[LOG_PATH_SIZE + 192];
-        const char *why = refusal != NULL ? refusal : why_not_opened(log_path, error);
-        bool absolute = refusal == NULL && error == ENOENT && name[0] == '/';
-        say_without_a_log(message, sizeof message, "Could not make the log %s: %s%s%s\n", log_path,
-                          why, absolute ? " " : "", absolute ? absolute_name_hint : "");
-    }
+    if (log < 0)
+        say_no_log(log_path, refusal != NULL ? refusal : why_not_opened(log_path, error),
+                   refusal == NULL && error == ENOENT && name[0] == '/');
     return log;
 }

@@ -7,6 +7,9 @@
 
 #include <stddef.h>
 
+/* The banner that heads the log, with the program's path. */
+extern const char banner_format[];
+
 /* The end line of a program ended by a signal, with its number and the
    system's name of it; and the same with a fact after them, that of
    architecture_fact. */
@@ -42,6 +45,10 @@ void say(const destination &to, char *buffer, size_t size, const char *format, .
 #endif
     ;
 
+/* Writes the banner for the program at `program_path`, of at most
+   PROGRAM_PATH_SIZE - 1 bytes, shown as show_bytes shows it. */
+void say_banner(const destination &to, const char *program_path);
+
 /* Writes `text` whole to the launcher's own standard output. */
 void say_on_own_output(const char *text);
 
@@ -56,8 +63,8 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
 
 /* Makes the program's log at `log_path`, for the program that launcher.conf
    names `name`, and gives the launcher's own descriptor of it, or says why it
-   cannot be made where someone will find it and gives -1; the program is
-   started all the same. */
+   cannot be made where someone will find it, the path shown as show_bytes
+   shows it, and gives -1; the program is started all the same. */
 int make_log(const char *name, const char *log_path);
 
 #endif

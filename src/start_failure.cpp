@@ -82,11 +82,13 @@ static const char next_word_hint[] =
     "(launcher.conf's first word is the name; the next, \"%s\", is not read)";
 static const char windows_line_ends[] = " (the script has Windows line endings)";
 
-static const char warning_start[] = "Warning: %s has Windows line endings; its first line reads \"";
+static const char warning_start[] = "Warning: ";
+static const char warning_middle[] = " has Windows line endings; its first line reads \"";
 static const char warning_end[] = "\"\n";
 
-typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
-                                  sizeof warning_start + PROGRAM_PATH_SIZE + sizeof warning_end
+/* The longest program path and first line fit, both shown. */
+typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE - SHOWN_PATH_SIZE >=
+                                  sizeof warning_start + sizeof warning_middle + sizeof warning_end
                               ? 1
                               : -1];
 
@@ -333,21 +335,30 @@ static bool fails_for_carriage_return(const char *start, size_t length)
     return interpreter[end - 1] == carriage_return && is_missing(interpreter);
 }
 
-/* The warning for a first line of `line_length` bytes, shown as show_bytes
-   shows them. */
+/* Copies the text `text`, of `size` bytes with its zero, to `at`; gives its
+   length. */
+static size_t put_text(char *at, const char *text, size_t size)
+{
+    memcpy(at, text, size);
+    return size - 1;
+}
+
+/* The warning for a first line of `line_length` bytes, the path and the line
+   shown as show_bytes shows them; none where they might not fit. */
 static size_t write_warning(const char *program_path, const char *line, size_t line_length,
                             char *warning)
 {
-    int made = snprintf(warning, WARNING_SIZE, warning_start, program_path);
-    if (made < 0 || static_cast<size_t>(made) + SHOWN_BYTE_SIZE * line_length + sizeof warning_end >
-                        WARNING_SIZE) {
-        warning[0] = '\0';
+    size_t path_length = strlen(program_path);
+    if (sizeof warning_start + SHOWN_BYTE_SIZE * path_length + sizeof warning_middle +
+            SHOWN_BYTE_SIZE * line_length + sizeof warning_end >
+        WARNING_SIZE)
         return 0;
-    }
-    size_t at = static_cast<size_t>(made);
+    size_t at = put_text(warning, warning_start, sizeof warning_start);
+    at += show_bytes(program_path, path_length, warning + at);
+    at += put_text(warning + at, warning_middle, sizeof warning_middle);
     at += show_bytes(line, line_length, warning + at);
-    memcpy(warning + at, warning_end, sizeof warning_end);
-    return at + sizeof warning_end - 1;
+    at += put_text(warning + at, warning_end, sizeof warning_end);
+    return at;
 }
 
 size_t windows_line_end_warning(const char *program_path, char *warning)

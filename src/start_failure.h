@@ -24,9 +24,9 @@ enum {
     REASON_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(INTERPRETER_SIZE) + 80,
     /* The first line as the warning shows it, each byte in at most four. */
     SHOWN_LINE_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(FIRST_LINE_SIZE),
-    /* The longest warning line: the path, the first line shown, the words
-       around them, the newline and the zero. */
-    WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
+    /* The longest warning line: the path and the first line, both shown, the
+       words around them, the newline and the zero. */
+    WARNING_SIZE = SHOWN_PATH_SIZE + SHOWN_LINE_SIZE + 64,
     GROUPS_LIMIT = 64,     /* the supplementary groups of the launcher's user looked at */
     MACHINE_NAME_SIZE = 32 /* the longest machine's name in a hint, with its zero */
 };
@@ -103,8 +103,9 @@ void missing_program_hint(const char *name, const char *next_word, char *hint);
    at `program_path` has Windows line endings, when its "#!" line ends in a
    carriage return within the first 256 bytes and yet its interpreter may start
    (the interpreter has arguments, or its name with the carriage return exists):
-   the interpreter would then meet the carriage return. The line is shown as
-   show_bytes shows it. Gives the line's length, its newline included, or 0 for
+   the interpreter would then meet the carriage return. The path and the line
+   are shown as show_bytes shows them; a path too long for the warning to fit
+   gets none. Gives the line's length, its newline included, or 0 for
    no warning, and then leaves `warning` as it was: the launcher's child writes
    it in its parent's memory, and an untouched buffer costs the waiting parent
    nothing. */

@@ -271,10 +271,12 @@ TEST(FatTwins, AreTheNamesThatDifferOnlyInCase)
 
 // ---- The report ----
 
+// Its control characters are shown as the launcher's log shows them, a tab
+// among them, so that the two say the same of a name.
 TEST(FindingLine, IsOneLineWhateverTheNamesHold)
 {
     EXPECT_EQ(finding_line({ERROR, "Corvelane/lib\nfoo.so", "it needs x\ry\x01z\x7f\tw"}),
-              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\tw");
+              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\\tw");
     EXPECT_EQ(finding_line({NOTE, "game", "it is static"}), "game: note: it is static");
     EXPECT_EQ(finding_line({WARNING, "game", "\xC3\xBC"}), "game: warning: \xC3\xBC");
 }
@@ -983,6 +985,14 @@ const CheckCase check_cases[] = {
      {"../game: warning: the name leaves this directory through \"..\": the card must then hold "
       "the game where the path leads, and its log is written there"},
      1},
+    // Shown as the launcher's log shows it; the path's bytes counted as they are.
+    {"a name that holds an escape sequence",
+     game_of(static_game(), "ga\x1b[2Jme"),
+     {"ga\\x1b[2Jme: error: FAT refuses the name \"ga\\x1b[2Jme\": it holds a control character "
+      "(byte 0x1b). Rename it, and write the new name in launcher.conf.",
+      "ga\\x1b[2Jme: note: the launcher starts it as /mnt/sd/game/ga\\x1b[2Jme, 21 of the 99 "
+      "bytes a program path may have"},
+     1},
     {"a name FAT refuses",
      game_of(static_game(), "game:1"),
      {"game:1: error: FAT refuses the name \"game:1\": it holds ':'. Rename it, and write the "
@@ -1249,6 +1259,9 @@ const SharedFault shared_faults[] = {
      "", "Could not start", "Could not start"},
     {"an absolute name", [](const std::string &game) { conf(game, "/game\n"); }, "",
      "Could not start", "Could not start"},
+    {"a missing program whose name holds an escape sequence",
+     [](const std::string &game) { conf(game, "ga\x1b[2Jme\n"); }, "", "Could not start",
+     "Could not start"},
 };
 
 class SameWords : public Launcher, public testing::WithParamInterface<SharedFault> {};

@@ -483,6 +483,60 @@ TEST_F(Launcher, WarnsOfAScriptWithWindowsLineEndingsThatStillStarts)
     }
 }
 
+// A name in launcher.conf may hold control bytes (an escape sequence, a bell),
+// which would reach the log, launcher.log and a terminal raw: the program's
+// path and the log's are shown as every byte from the program's file is, each
+// such byte escaped, in the banner and in each of the launcher's messages. The
+// program is still started by its own name.
+TEST_F(Launcher, ShowsTheControlBytesOfTheNameEscaped)
+{
+    const std::string name = "de\x1b[2Jmo\x07", shown = "de\\x1b[2Jmo\\x07";
+    const std::string program = dir + "/" + name, shown_program = dir + "/" + shown;
+    auto log_of = [this](const std::string &of) {
+        return read_file(dir + "/" + of + "_launcher.log");
+    };
+
+    write_conf(name + "\n");
+    install_probe(name);
+    Outcome r = run();
+    std::string got = log_of(name);
+    EXPECT_EQ(got.substr(0, got.find('\n') + 1), banner(shown_program)) << "a program that runs";
+    EXPECT_NE(got.find("argv0=" + program + "\n"), std::string::npos) << got;
+    EXPECT_EQ(r.out, menu_report());
+
+    fs::remove(program);
+    r = run();
+    EXPECT_EQ(log_of(name), banner(shown_program) + "FAILED !\nCould not start " + shown_program +
+                                ": No such file or directory\n")
+        << "a missing program";
+
+    executable_file(program, "#!/bin/sh -e\r\necho never\r\n");
+    r = run();
+    std::string warned = banner(shown_program) + "Warning: " + shown_program +
+                         " has Windows line endings; its first line reads \"#!/bin/sh -e\\r\"\n";
+    EXPECT_EQ(log_of(name).substr(0, warned.size()), warned) << "a script that warns";
+
+    write_conf("no\x1b"
+               "dir/" +
+               name + "\n");
+    r = run();
+    std::string why = "Could not make the log no\\x1b"
+                      "dir/" +
+                      shown + "_launcher.log: No such file or directory\n";
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why) << "a log that cannot be made";
+    EXPECT_EQ(r.out.substr(0, why.size()), why);
+
+    std::string where = directory_of(root, 99 - 1 - name.size() + 1); // one byte too long
+    write_file(where + "/launcher.conf", name + "\n");
+    r = run_in(where, {});
+    std::string too_long = where + "/" + shown;
+    EXPECT_EQ(read_file(where + "/" + name + "_launcher.log"),
+              "Program path is longer than 99 bytes: " + too_long +
+                  " is 100 bytes; move the game "
+                  "to a shorter path\nFAILED !\n")
+        << "a path too long";
+}
+
 // The device menu lists the launcher by its file name, so a packager renames
 // it for the game: under any name it does the same.
 class LauncherUnderAnyName : public Launcher, public testing::WithParamInterface<const char *> {};
