@@ -29,7 +29,9 @@ enum {
     ELF_TYPE_EXECUTABLE = 2,
     ELF_TYPE_SHARED = 3,
     /* The bytes of a script that the system reads for its "#!" line. */
-    SCRIPT_START_SIZE = FIRST_LINE_SIZE
+    SCRIPT_START_SIZE = FIRST_LINE_SIZE,
+    /* A file is read for the launcher's banner this much at a time. */
+    LAUNCHER_READ_CHUNK = 1 << 16
 };
 
 const char carriage_return = '\r';
@@ -354,6 +356,35 @@ bool starts_as_elf(int file)
 }
 
 } // namespace
+
+std::string exit_end_line(int status)
+{
+    std::vector<char> line(std::strlen(exit_end_format) + 16);
+    (void)std::snprintf(line.data(), line.size(), exit_end_format, status);
+    std::string text = line.data();
+    text.pop_back();
+    return text;
+}
+
+bool is_a_launcher(int file)
+{
+    if (!starts_as_elf(file))
+        return false;
+    const std::string banner = banner_format;
+    std::vector<unsigned char> chunk(LAUNCHER_READ_CHUNK);
+    std::string read;
+    rewind(file);
+    for (size_t length = chunk.size(); length == chunk.size();) {
+        if (!read_up_to(file, chunk.data(), chunk.size(), length))
+            return false;
+        read.append(reinterpret_cast<const char *>(chunk.data()), length);
+        if (read.find(banner) != std::string::npos)
+            return true;
+        /* What may be the banner's start, cut by the chunk's end. */
+        read.erase(0, read.size() - std::min(read.size(), banner.size() - 1));
+    }
+    return false;
+}
 
 std::string failed_start_line(const std::string &device_path, const std::string &reason)
 {

@@ -14,6 +14,15 @@
 /* The launcher's line for a program it could not start, without its newline. */
 std::string failed_start_line(const std::string &device_path, const std::string &reason);
 
+/* The launcher's end line for a program that ended with `status`, without its
+   newline. */
+std::string exit_end_line(int status);
+
+/* Whether the file open at `file` is a launcher, of this build or another,
+   for the card or a PC: an ELF file that holds the banner that heads every
+   log the launcher writes. */
+bool is_a_launcher(int file);
+
 struct program_facts {
     arm_abi abi;                     /* ABI_UNKNOWN unless it is an ARM program */
     std::vector<std::string> needed; /* the libraries its loader loads */

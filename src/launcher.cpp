@@ -60,7 +60,6 @@ static const char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
 
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
-static const char this_launcher[] = "it is this launcher itself";
 static const char under_itself[] = "Launcher started under itself: nothing is started\n";
 
 /* Stands both standard streams on the log's one open file, so that the
@@ -142,7 +141,7 @@ static void try_start(const char *name, const char *program_path, const file_ide
                       char *reason, const received_signals &came)
 {
     if (is_this_launcher(program_path, self)) {
-        (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
+        (void)snprintf(reason, REASON_SIZE, "%s", launcher_itself);
         return;
     }
     /* Most environments fit the small table, in the child's own frame, on
@@ -257,7 +256,7 @@ static void say_end_line(int log, const char *name, int status)
     char fact[FACT_SIZE];
     int number = WTERMSIG(status);
     if (!WIFSIGNALED(status))
-        say(to, line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
+        say(to, line, sizeof line, exit_end_format, WEXITSTATUS(status));
     else if (signal_end_fact(name, status, fact))
         say(to, line, sizeof line, signal_fact_end_format, number, strsignal(number), fact);
     else

@@ -17,6 +17,7 @@ static const char launcher_log[] = "launcher.log";
 /* The byte pair after "Starting" is a no-break space. */
 const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
 
+const char exit_end_format[] = "Program ended with exit status %d\n";
 const char signal_end_format[] = "Program ended by signal %d (%s)\n";
 const char signal_fact_end_format[] = "Program ended by signal %d (%s); %s\n";
 

@@ -10,6 +10,9 @@
 /* The banner that heads the log, with the program's path. */
 extern const char banner_format[];
 
+/* The end line of a program that ended with an exit status. */
+extern const char exit_end_format[];
+
 /* The end line of a program ended by a signal, with its number and the
    system's name of it; and the same with a fact after them, that of
    architecture_fact. */

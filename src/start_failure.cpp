@@ -68,6 +68,8 @@ enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
 
 static const char carriage_return = '\r';
 
+const char launcher_itself[] = "it is this launcher itself";
+
 static const char machine_hint[] = "(it is a program for %s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
@@ -190,6 +192,22 @@ static void read_launcher_user(launcher_user &user)
     user.group_count = getgroups(GROUPS_LIMIT, user.groups);
 }
 
+/* Whether the regular file of `file` gives the launcher's user no execute
+   bit. */
+static bool marked_not_executable(const struct stat &file)
+{
+    launcher_user user;
+    read_launcher_user(user);
+    return S_ISREG(file.st_mode) &&
+           lacks_execute_permission(file.st_mode, file.st_uid, file.st_gid, user);
+}
+
+bool is_not_marked_executable(const char *path)
+{
+    struct stat file;
+    return stat(path, &file) == 0 && marked_not_executable(file);
+}
+
 /* What the program path's mode tells of a refusal for permission; a noexec
    mount also refuses a file marked executable, and that gets no hint. */
 static void permission_hint(const char *program_path, char *hint)
@@ -197,14 +215,9 @@ static void permission_hint(const char *program_path, char *hint)
     struct stat file;
     if (stat(program_path, &file) != 0)
         return;
-    if (S_ISDIR(file.st_mode)) {
+    if (S_ISDIR(file.st_mode))
         copy_hint(directory_hint, hint);
-        return;
-    }
-    launcher_user user;
-    read_launcher_user(user);
-    if (S_ISREG(file.st_mode) &&
-        lacks_execute_permission(file.st_mode, file.st_uid, file.st_gid, user))
+    else if (marked_not_executable(file))
         copy_hint(not_executable_hint, hint);
 }
 

@@ -31,6 +31,9 @@ enum {
     MACHINE_NAME_SIZE = 32 /* the longest machine's name in a hint, with its zero */
 };
 
+/* The reason for a program path that names the launcher, or a copy of it. */
+extern const char launcher_itself[];
+
 /* The machine, class and byte order of the ELF files that a launcher is built
    to start, in ELF's numbers. */
 struct elf_kind {
@@ -72,6 +75,10 @@ void name_machine(unsigned long machine, bool wide, char *name);
    execute a file with any execute bit, none at all. False where it cannot be
    told. */
 bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launcher_user &user);
+
+/* Whether the regular file at `path` gives the launcher's user no execute bit
+   (lacks_execute_permission), so that the system refuses to start it. */
+bool is_not_marked_executable(const char *path);
 
 /* Writes into `reason`, of REASON_SIZE bytes, why the program at `program_path`
    could not be started when the system refused it with `error`: the system's

@@ -10,10 +10,13 @@
 #include "memory_file.h"
 #include "options.h"
 #include "probe_file.h"
+#include "program_check.h"
 #include "report.h"
 #include "target.h"
 
 #include "architecture.h"
+#include "log_lines.h"
+#include "system_libraries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -233,6 +236,44 @@ TEST_P(NeededLibraries, AreTheNamesOrWhyNot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, NeededLibraries, testing::ValuesIn(dynamic_cases));
+
+// ---- The system's libraries ----
+
+TEST(CLibraryPart, IsTheLoaderOrAPartOfTheCLibrary)
+{
+    const struct {
+        const char *name;
+        bool part;
+    } cases[] = {
+        {"libc.so.6", true},
+        {"libm.so.6", true},
+        {"libdl.so.2", true},
+        {"libpthread.so.0", true},
+        {"librt.so.1", true},
+        {"libcrypt.so.1", true},
+        {"libutil.so.1", true},
+        {"libnsl.so.1", true},
+        {"libresolv.so.2", true},
+        {"libc.so", true},
+        {"libm-2.3.2.so", true},
+        {"ld-linux.so.2", true},
+        {"ld-linux.so.3", true},
+        {"ld-linux-armhf.so.3", true},
+        {"ld.so.1", true},
+        {"libcrypto.so.1.1", false},
+        {"libmad.so.0", false},
+        {"libdlna.so", false},
+        {"librtmp.so.1", false},
+        {"libc-client.so.2007", false},
+        {"libSDL-1.2.so.0", false},
+        {"libgreet.so.1", false},
+        {"libc.so6", false},
+        {"ldap.so.2", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_c_library_part(c.name), c.part) << c.name;
+}
 
 // ---- FAT's names ----
 
@@ -653,6 +694,19 @@ std::string not_in_corvelane(const std::string &needer, const std::string &name)
            ", which is not in Corvelane/: the device's system must have it";
 }
 
+// The warning for a library that neither Corvelane/ nor the C library holds,
+// which the loader then stops the game for.
+std::string held_by_nobody(const std::string &needer, const std::string &name)
+{
+    return needer + ": warning: it needs " + name +
+           ", which is neither in Corvelane/ nor a part of the C library: unless the device's "
+           "system has it, the loader stops the game before it starts, and the log says "
+           "\"/mnt/sd/game/game: error while loading shared libraries: " +
+           name +
+           ": cannot open shared object file: No such file or directory\", then \"Program ended "
+           "with exit status 127\". Copy it into Corvelane/.";
+}
+
 const std::string copy_a_build = "Copy the handheld's build of the library here.";
 
 // The error for a library in Corvelane/ that the game needs and cannot load.
@@ -806,11 +860,22 @@ const CheckCase check_cases[] = {
      joined({dynamic_game_notes(),
              {"Corvelane/libSDL-1.2.so.0: note: game needs it: a shared object for 32-bit ARM, "
               "built for the old ABI and ARMv4T",
-        not_in_corvelane("game", "libfoo.so.1"),
-              not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libm.so.6"),
-              summary(0, 0, 8)}}),
+              held_by_nobody("game", "libfoo.so.1"),
+              not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libm.so.6"), summary(0, 1, 7)}}),
      0,
      true},
+    // The loader's words name the program, whoever needs the library.
+    {"the C library's parts, and libraries that nobody holds",
+     needing({{"libc.so.6", ""},
+              {"ld-linux.so.2", ""},
+              {"libpthread.so.0", ""},
+              {"libgreet.so.1", ""},
+              {"libSDL-1.2.so.0", library({"libcrypt.so.1", "libpng12.so.0"})}}),
+     {not_in_corvelane("game", "libc.so.6"), not_in_corvelane("game", "ld-linux.so.2"),
+      not_in_corvelane("game", "libpthread.so.0"), held_by_nobody("game", "libgreet.so.1"),
+      not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libcrypt.so.1"),
+      held_by_nobody("Corvelane/libSDL-1.2.so.0", "libpng12.so.0"), summary(0, 2, 10)},
+     0},
     {"libraries in Corvelane/ that the game cannot load",
      needing({{"libeabi.so", library({}, elf::eabi5_soft_float)},
               {"libx86.so", x86_64_library()},
@@ -1036,6 +1101,41 @@ const CheckCase check_cases[] = {
           [](const std::string &game) { conf(game, "game\n"); }),
      {"game: error: " + symbolic_link, static_note("game"), summary(1, 0, 5)},
      1},
+    // Any launcher, of this build or another, for the card or a PC: every one
+    // holds the banner of its logs.
+    {"launcher.conf names the launcher",
+     game_of(static_game() + banner_format, "launcher.gpe"),
+     {path_note("launcher.gpe"),
+      "launcher.gpe: error: Could not start /mnt/sd/game/launcher.gpe: it is this launcher "
+      "itself. launcher.conf names a launcher, which starts nothing: write the game's file name "
+      "there.",
+      summary(1, 0, 1)},
+     1,
+     true},
+    {"a program that holds the banner's first bytes alone",
+     game_of(static_game() + std::string(banner_format).substr(0, 40)),
+     {path_note("game"), "game: note: it is a program for 32-bit ARM"},
+     0},
+    {"a script that holds the banner",
+     game_of("#!/bin/sh\ngrep '" + std::string(banner_format) + "' *.log\n", "start.sh"),
+     {"start.sh: note: it is a script, and its interpreter is /bin/sh, which the device must "
+      "have; without it the log says \"its interpreter /bin/sh is missing\""},
+     0},
+    {"a program not marked executable",
+     [](const std::string &game) {
+         game_of("#!/bin/sh\necho hello\n", "start.sh")(game);
+         fs::permissions(game + "/start.sh", fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+     },
+     {path_note("start.sh"),
+      "start.sh: note: it is not marked executable: on the card's FAT every file may be run, but "
+      "on a PC the start fails with \"Permission denied (it is not marked executable)\". To try "
+      "it there, mark it executable (chmod +x).",
+      "start.sh: note: it is a script, and its interpreter is /bin/sh, which the device must "
+      "have; without it the log says \"its interpreter /bin/sh is missing\"",
+      summary(0, 0, 3)},
+     0,
+     true},
     {"an ELF file cut short",
      game_of(static_game().substr(0, 30)),
      {path_note("game"), cut_short_error("game", "30 bytes"), summary(1, 0, 1)},
@@ -1188,6 +1288,49 @@ TEST_F(CheckCannotRead, WrongOptions)
 
 // ---- The same words as the launcher's ----
 
+// A library that nobody holds: the check says the loader's own words, as the
+// log holds them for the demo started without its library.
+TEST_F(Launcher, TheLoadersWordsForAMissingLibraryAreTheChecks)
+{
+    fs::copy(setting("DEMO_DIR"), dir, fs::copy_options::recursive);
+    fs::remove(dir + "/demo_launcher.log");
+    fs::remove(dir + "/Corvelane/libgreeting.so");
+    run();
+
+    std::string program = dir + "/demo";
+    EXPECT_EQ(read_file(dir + "/demo_launcher.log"),
+              banner(program) + missing_library_line(program, "libgreeting.so") + "\n" +
+                  exit_end_line(missing_library_status) + "\n");
+}
+
+// Every launcher is known by the banner its logs begin with: the build's own,
+// and one that holds it across the check's reads.
+TEST(IsALauncher, KnowsAnyLauncherByItsBanner)
+{
+    const std::string banner = banner_format, elf = static_game();
+    const struct {
+        const char *what;
+        std::string file;
+        bool launcher;
+    } cases[] = {
+        {"this build's launcher", read_file(setting("LAUNCHER")), true},
+        {"the probe", read_file(setting("PROBE")), false},
+        {"an ELF file that holds the banner", elf + banner, true},
+        {"the banner across a read's end",
+         elf + std::string((1 << 16) - elf.size() - 10, 'x') + banner, true},
+        {"the banner at a read's start", elf + std::string((1 << 16) - elf.size(), 'x') + banner,
+         true},
+        {"the banner less its last byte", elf + banner.substr(0, banner.size() - 1), false},
+        {"a script that holds it", "#!/bin/sh\n# " + banner, false},
+        {"an empty file", "", false},
+    };
+    for (const auto &c : cases) {
+        int file = file_holding(c.file);
+        EXPECT_EQ(is_a_launcher(file), c.launcher) << c.what;
+        close(file);
+    }
+}
+
 // A fault that the launcher's log, or launcher.log, and the check both tell
 // of: the check must say the log's line, from where `shared_from` begins in it.
 struct SharedFault {
@@ -1259,6 +1402,12 @@ const SharedFault shared_faults[] = {
      "", "Could not start", "Could not start"},
     {"an absolute name", [](const std::string &game) { conf(game, "/game\n"); }, "",
      "Could not start", "Could not start"},
+    {"launcher.conf that names a copy of the launcher",
+     [](const std::string &game) {
+         conf(game, "launcher.gpe\n");
+         fs::copy_file(setting("LAUNCHER"), game + "/launcher.gpe");
+     },
+     "", "Could not start", "Could not start"},
     {"a missing program whose name holds an escape sequence",
      [](const std::string &game) { conf(game, "ga\x1b[2Jme\n"); }, "", "Could not start",
      "Could not start"},
