@@ -1303,6 +1303,26 @@ TEST_F(Launcher, TheLoadersWordsForAMissingLibraryAreTheChecks)
                   exit_end_line(missing_library_status) + "\n");
 }
 
+// The check notes a program not marked executable exactly where the log, on a
+// PC, says so: by the bits that apply to the user who runs both, as the
+// system reads them (for root, any execute bit at all).
+TEST_F(Launcher, TheCheckNotesAProgramNotMarkedExecutableWhereTheLogSaysSo)
+{
+    const std::string note = "start.sh: note: it is not marked executable";
+    const std::string said = "(it is not marked executable)";
+    for (fs::perms mode : {fs::perms(0644), fs::perms(0601), fs::perms(0610), fs::perms(0755)}) {
+        write_file(dir + "/launcher.conf", "start.sh\n");
+        write_file(dir + "/start.sh", "#!/bin/sh\necho hello\n");
+        fs::permissions(dir + "/start.sh", mode);
+        run();
+        bool log_says = read_file(dir + "/start.sh_launcher.log").find(said) != std::string::npos;
+        Checked checked = run_check({dir}, root);
+        bool check_notes = checked.out.find(note) != std::string::npos;
+        EXPECT_EQ(check_notes, log_says) << "mode " << std::oct << int(mode) << ":\n"
+                                         << checked.out;
+    }
+}
+
 // Every launcher is known by the banner its logs begin with: the build's own,
 // and one that holds it across the check's reads.
 TEST(IsALauncher, KnowsAnyLauncherByItsBanner)
