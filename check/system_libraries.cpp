@@ -1,5 +1,8 @@
 #include "system_libraries.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 const char *const c_library_parts[] = {"libc",     "libm",    "libdl",  "libpthread", "librt",
@@ -24,11 +27,11 @@ bool is_c_library_part(const std::string &name)
 {
     if (starts_with(name, "ld-") || starts_with(name, "ld.so"))
         return true;
-    for (const std::string part : c_library_parts)
-        if (name == part + ".so" || starts_with(name, part + ".so.") ||
-            (starts_with(name, part + "-") && ends_with(name, ".so")))
-            return true;
-    return false;
+    return std::any_of(std::begin(c_library_parts), std::end(c_library_parts),
+                       [&name](const std::string &part) {
+                           return name == part + ".so" || starts_with(name, part + ".so.") ||
+                                  (starts_with(name, part + "-") && ends_with(name, ".so"));
+                       });
 }
 
 std::string missing_library_line(const std::string &program_path, const std::string &name)

@@ -209,11 +209,13 @@ TEST(CutShortOfAFileThatCannotBeRead, IsNothing)
     std::ofstream(path, std::ios::binary) << whole.substr(0, 44);
     // Open for writing only: every read of it fails.
     int file = open(path.c_str(), O_WRONLY);
-    ASSERT_GE(file, 0);
     file_extent extent{};
-    EXPECT_FALSE(file_is_cut_short(file, extent));
-    close(file);
+    bool cut = file >= 0 && file_is_cut_short(file, extent);
+    if (file >= 0)
+        close(file);
     fs::remove_all(root);
+    EXPECT_GE(file, 0) << "the file could not be opened";
+    EXPECT_FALSE(cut);
 }
 
 } // namespace

@@ -1450,7 +1450,8 @@ TEST_P(SameWords, AsTheLaunchersLog)
     for (const std::string &line : lines_of(read_file(dir + "/" + log)))
         if (line.rfind(c.line_starts, 0) == 0) {
             said = line.substr(line.find(c.shared_from));
-            said = said.substr(0, c.shared_to.empty() ? said.size() : said.find(c.shared_to));
+            if (!c.shared_to.empty())
+                said.resize(std::min(said.size(), said.find(c.shared_to)));
         }
     ASSERT_FALSE(said.empty()) << log << " holds no line starting " << c.line_starts << ":\n"
                                << read_file(dir + "/" + log) << ran.out;
