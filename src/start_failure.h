@@ -53,8 +53,8 @@ struct launcher_user {
 /* Writes into `hint`, of HINT_SIZE bytes, why the system found the program file
    open at `program` in no format it runs (ENOEXEC), or could not read the
    headers it needs (EIO), as a fact in parentheses: an ELF file cut short
-   (is_cut_short), by its size; the machine,
-   class or byte order an ELF file is for where it is not this launcher's; a
+   (is_cut_short), by its size and what its headers need; the machine, class
+   or byte order an ELF file is for where it is not this launcher's; a
    byte-order mark before a script's "#!", a "#!" line that names no
    interpreter, or a file with neither "#!" nor ELF's magic. Empty where the
    file tells nothing or cannot be read. */
