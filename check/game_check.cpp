@@ -6,6 +6,7 @@
 #include "launch_settings.h"
 #include "program_check.h"
 #include "start_failure.h"
+#include "system_libraries.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -123,6 +124,16 @@ std::string sentence(std::string words)
     if (!words.empty())
         words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
     return words + ".";
+}
+
+/* A library's fault, then what to do as a sentence of its own and `besides`
+   after it; where the fault says what to do itself, `besides` follows it. */
+std::string with_remedy(const std::string &fault, const std::string &remedy,
+                        const std::string &besides = "")
+{
+    if (remedy.empty())
+        return fault + besides + ".";
+    return fault + ". " + sentence(remedy + besides);
 }
 
 std::string without_newline(std::string line)
@@ -298,9 +309,8 @@ void check_program_path(const std::string &device_dir, const std::string &name,
     }
     std::vector<char> line(path.size() + std::strlen(path_too_long_format) +
                            std::strlen(path_too_long) + std::strlen(shorter_path) + 16);
-    (void)std::snprintf(line.data(), line.size(), path_too_long_format, path_too_long,
-                        device_dir.c_str(), name.c_str(), static_cast<unsigned>(path.size()),
-                        shorter_path);
+    (void)std::snprintf(line.data(), line.size(), path_too_long_format, path_too_long, path.c_str(),
+                        static_cast<unsigned>(path.size()), shorter_path);
     add(to, ERROR, subject,
         without_newline(line.data()) + ", nearer the card's root, or give it a shorter name: " +
             counted(static_cast<long>(path.size() - most), "byte") + " too many.");
@@ -324,8 +334,22 @@ void check_twins(const std::string &directory, const std::string &shown,
     }
 }
 
+/* On the card's FAT every file may be run, but not so on a PC, where a
+   packager tries the game first. */
+void check_execute_permission(const std::string &path, report &to, const std::string &subject)
+{
+    if (!is_not_marked_executable(path.c_str()))
+        return;
+    char reason[REASON_SIZE];
+    failure_reason(path.c_str(), EACCES, reason);
+    add(to, NOTE, subject,
+        std::string("it is not marked executable: on the card's FAT every file may be run, but on "
+                    "a PC the start fails with \"") +
+            reason + "\". To try it there, mark it executable (chmod +x).");
+}
+
 /* The program file as the system meets it: missing, not a file it can start,
-   or read for what it is. */
+   the launcher itself, or read for what it is. */
 program_facts check_program(const std::string &directory, const program_name &named,
                             const located &program, const check_options &options, report &to)
 {
@@ -366,6 +390,15 @@ program_facts check_program(const std::string &directory, const program_name &na
                 ". Make it readable, then check again.");
         return none;
     }
+    if (is_a_launcher(file)) {
+        close(file);
+        add(to, ERROR, subject,
+            failed_start_line(device_path, launcher_itself) +
+                ". launcher.conf names a launcher, which starts nothing: write the game's file "
+                "name there.");
+        return none;
+    }
+    check_execute_permission(path, to, subject);
     program_facts facts = check_program_file(file, subject, device_path, options.held_to, to);
     close(file);
     return facts;
@@ -374,6 +407,7 @@ program_facts check_program(const std::string &directory, const program_name &na
 struct library_search {
     std::string directory;     /* Corvelane/ on the PC */
     std::string shown;         /* as the findings name it, "Corvelane/" */
+    std::string program_path;  /* the program's path on the device, as its loader names it */
     std::set<std::string> met; /* the names found there */
 };
 
@@ -394,10 +428,19 @@ found_library check_needed(library_search &search, const std::string &name,
         return {name, {}};
     }
     located library = locate_on_fat(search.directory, name);
-    if (!library.found) {
+    if (!library.found && is_c_library_part(name)) {
         add(to, NOTE, needer,
             "it needs " + name + ", which is not in " + search.shown +
                 ": the device's system must have it");
+        return {name, {}};
+    }
+    if (!library.found) {
+        add(to, WARNING, needer,
+            "it needs " + name + ", which is neither in " + search.shown +
+                " nor a part of the C library: unless the device's system has it, the loader "
+                "stops the game before it starts, and the log says \"" +
+                missing_library_line(search.program_path, name) + "\", then \"" +
+                exit_end_line(missing_library_status) + "\". Copy it into " + search.shown + ".");
         return {name, {}};
     }
     search.met.insert(library.relative);
@@ -419,7 +462,7 @@ found_library check_needed(library_search &search, const std::string &name,
     library_facts facts = examine_library(file, abi, held_to);
     close(file);
     if (!facts.fault.empty())
-        add(to, ERROR, subject, needs + ", and " + facts.fault + ". " + sentence(facts.remedy));
+        add(to, ERROR, subject, needs + ", and " + with_remedy(facts.fault, facts.remedy));
     else
         add(to, NOTE, subject, needs + ": " + facts.kind);
     return {subject, facts.needed};
@@ -477,8 +520,7 @@ void check_library_directory(const library_search &search, arm_abi abi, const ta
         close(file);
         if (!facts.fault.empty())
             add(to, WARNING, subject,
-                facts.fault + ". " +
-                    sentence(facts.remedy + ", or leave it out of " + search.shown));
+                with_remedy(facts.fault, facts.remedy, ", or leave it out of " + search.shown));
     }
 }
 
@@ -548,7 +590,10 @@ bool check_game_directory(const check_options &options, report &to, std::string 
     }
     check_twins(directory, "", needed_here, to);
     located libraries = locate_on_fat(directory, library_directory);
-    library_search search = {directory + "/" + libraries.relative, libraries.relative + "/", {}};
+    library_search search = {directory + "/" + libraries.relative,
+                             libraries.relative + "/",
+                             device_directory(options.at) + "/" + named.name,
+                             {}};
     check_libraries(search, program, program_subject, options.held_to, to);
     check_library_directory(search, program.abi, options.held_to, to);
     check_twins(search.directory, search.shown, search.met, to);

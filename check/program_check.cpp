@@ -1,6 +1,7 @@
 #include "program_check.h"
 
 #include "architecture.h"
+#include "cut_short.h"
 #include "elf_dynamic.h"
 #include "file_reads.h"
 #include "launch_settings.h"
@@ -28,7 +29,9 @@ enum {
     ELF_TYPE_EXECUTABLE = 2,
     ELF_TYPE_SHARED = 3,
     /* The bytes of a script that the system reads for its "#!" line. */
-    SCRIPT_START_SIZE = FIRST_LINE_SIZE
+    SCRIPT_START_SIZE = FIRST_LINE_SIZE,
+    /* A file is read for the launcher's banner this much at a time. */
+    LAUNCHER_READ_CHUNK = 1 << 16
 };
 
 const char carriage_return = '\r';
@@ -53,23 +56,17 @@ std::string exec_format_error(const std::string &hint)
     return std::string(std::strerror(ENOEXEC)) + (hint.empty() ? "" : " " + hint);
 }
 
-/* The size of a copy cut short before the end of its headers, or 0; as the
-   hint, a file cut before its machine is left to the other readers. */
-unsigned long cut_short_at(int file)
+/* Whether the file is a copy cut short, and then how the log says so in
+   `fact`. */
+bool is_cut_short_copy(int file, std::string &fact)
 {
-    unsigned char start[ELF_MACHINE_END];
-    return read_at(file, 0, start, sizeof start) && is_elf_ident(start, sizeof start)
-               ? cut_short_size(file, start)
-               : 0;
-}
-
-/* The system's text for a copy cut short: it reads the ELF header and all the
-   program headers at once, and takes a file whose headers it cannot read for
-   one in no format it runs; one whose headers are whole fails later, where the
-   loader's path is cut, for want of bytes. */
-std::string cut_short_error(int file)
-{
-    return std::strerror(read_needed_libraries(file).status == DYNAMIC_NO_HEADERS ? ENOEXEC : EIO);
+    file_extent extent;
+    if (!file_is_cut_short(file, extent))
+        return false;
+    char text[CUT_SHORT_FACT_SIZE];
+    cut_short_fact(extent, text);
+    fact = text;
+    return true;
 }
 
 /* GCC's option for an architecture: "-march=armv5te". */
@@ -238,12 +235,16 @@ program_facts check_elf_program(int file, const std::string &subject,
                                 const std::string &device_path, const target &held_to, report &to)
 {
     program_facts facts = {ABI_UNKNOWN, {}};
-    std::string hint = card_hint(file);
-    if (cut_short_at(file) > 0) {
+    std::string cut;
+    if (is_cut_short_copy(file, cut)) {
         add(to, ERROR, subject,
-            failed_start_line(device_path, cut_short_error(file) + " " + hint) + ".");
+            cut + ". Its own headers need more bytes than it holds, as a copy to a card pulled "
+                  "out too early leaves it: the start fails, or the game ends by a signal where "
+                  "it first touches what is missing, and the log says so after the reason or "
+                  "the signal.");
         return facts;
     }
+    std::string hint = card_hint(file);
     if (!hint.empty()) {
         add(to, ERROR, subject,
             failed_start_line(device_path, exec_format_error(hint)) +
@@ -356,6 +357,35 @@ bool starts_as_elf(int file)
 
 } // namespace
 
+std::string exit_end_line(int status)
+{
+    std::vector<char> line(std::strlen(exit_end_format) + 16);
+    (void)std::snprintf(line.data(), line.size(), exit_end_format, status);
+    std::string text = line.data();
+    text.pop_back();
+    return text;
+}
+
+bool is_a_launcher(int file)
+{
+    if (!starts_as_elf(file))
+        return false;
+    const std::string banner = banner_format;
+    std::vector<unsigned char> chunk(LAUNCHER_READ_CHUNK);
+    std::string read;
+    rewind(file);
+    for (size_t length = chunk.size(); length == chunk.size();) {
+        if (!read_up_to(file, chunk.data(), chunk.size(), length))
+            return false;
+        read.append(reinterpret_cast<const char *>(chunk.data()), length);
+        if (read.find(banner) != std::string::npos)
+            return true;
+        /* What may be the banner's start, cut by the chunk's end. */
+        read.erase(0, read.size() - std::min(read.size(), banner.size() - 1));
+    }
+    return false;
+}
+
 std::string failed_start_line(const std::string &device_path, const std::string &reason)
 {
     std::vector<char> line(std::strlen(failed_start_format) + device_path.size() + reason.size() +
@@ -396,13 +426,11 @@ library_facts examine_library(int file, arm_abi abi, const target &held_to)
         facts.fault = "it is no ELF file";
         return facts;
     }
-    std::string hint = card_hint(file);
-    if (unsigned long size = cut_short_at(file); size > 0) {
-        facts.fault = "it is cut short: its headers lie past its end, at " +
-                      counted(static_cast<long>(size), "byte");
-        facts.remedy = "copy the whole file again";
+    if (is_cut_short_copy(file, facts.fault)) {
+        facts.remedy.clear();
         return facts;
     }
+    std::string hint = card_hint(file);
     if (!hint.empty()) {
         facts.fault = "it is no library for 32-bit little-endian ARM " + hint;
         return facts;

@@ -14,6 +14,15 @@
 /* The launcher's line for a program it could not start, without its newline. */
 std::string failed_start_line(const std::string &device_path, const std::string &reason);
 
+/* The launcher's end line for a program that ended with `status`, without its
+   newline. */
+std::string exit_end_line(int status);
+
+/* Whether the file open at `file` is a launcher, of this build or another,
+   for the card or a PC: an ELF file that holds the banner that heads every
+   log the launcher writes. */
+bool is_a_launcher(int file);
+
 struct program_facts {
     arm_abi abi;                     /* ABI_UNKNOWN unless it is an ARM program */
     std::vector<std::string> needed; /* the libraries its loader loads */
@@ -26,7 +35,7 @@ program_facts check_program_file(int file, const std::string &subject,
 
 struct library_facts {
     /* Why no program of `abi` loads it on the target, empty when one can, and
-       what to do then. */
+       what to do then, where the fault does not say it itself. */
     std::string fault, remedy;
     std::string kind; /* what it is: "a shared object for 32-bit ARM, ..." */
     std::vector<std::string> needed;

@@ -1,29 +1,20 @@
 #include "report.h"
 
+#include "shown_bytes.h"
+
 #include <algorithm>
 
 namespace {
 
 const char *const level_names[] = {"note", "warning", "error"};
 
-/* A finding is one line of text: a control character in a name it quotes
-   (a file name, a loader's path) is shown escaped, a carriage return as "\r"
-   as the launcher shows it. A tab stays as it is. */
+/* A finding is one line of text: a control character in a name it quotes (a
+   file name, a loader's path) is shown escaped, as the launcher shows it in
+   its log, so that the two say the same. */
 std::string escaped(const std::string &text)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string shown;
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '\r')
-            shown += "\\r";
-        else if (c == '\n')
-            shown += "\\n";
-        else if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-            shown += std::string("\\x") + digits[byte >> 4] + digits[byte & 0xf];
-        else
-            shown += c;
-    }
+    std::string shown(SHOWN_BYTE_SIZE * text.size() + 1, '\0');
+    shown.resize(show_bytes(text.data(), text.size(), shown.data()));
     return shown;
 }
 

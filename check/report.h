@@ -21,7 +21,8 @@ struct report {
 
 void add(report &to, level kind, const std::string &subject, const std::string &text);
 
-/* "SUBJECT: error: TEXT", its control characters escaped ("\r", "\x01"). */
+/* "SUBJECT: error: TEXT", its control characters escaped as show_bytes
+   escapes them ("\r", "\t", "\x01"). */
 std::string finding_line(const finding &found);
 
 /* The counts of each level, then whether anything would stop the game on the

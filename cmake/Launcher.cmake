@@ -9,6 +9,8 @@ set(LAUNCHER_PARTS
   ${CMAKE_SOURCE_DIR}/src/nesting.cpp
   ${CMAKE_SOURCE_DIR}/src/program_group.cpp
   ${CMAKE_SOURCE_DIR}/src/start_failure.cpp
+  ${CMAKE_SOURCE_DIR}/src/shown_bytes.cpp
+  ${CMAKE_SOURCE_DIR}/src/cut_short.cpp
   ${CMAKE_SOURCE_DIR}/src/program_interpreter.cpp
   ${CMAKE_SOURCE_DIR}/src/architecture.cpp
   ${CMAKE_SOURCE_DIR}/src/file_reads.cpp

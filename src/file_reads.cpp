@@ -76,3 +76,22 @@ bool is_elf_ident(const unsigned char *start, size_t length)
            (start[ELF_DATA_AT] == ELF_DATA_LITTLE_ENDIAN ||
             start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN);
 }
+
+static const elf_layout elf32 = {52, 4, 28, 42, 44, 32, 4, 16};
+static const elf_layout elf64 = {64, 8, 32, 54, 56, 56, 8, 32};
+
+const elf_layout &elf_layout_of(const unsigned char *ident)
+{
+    return ident[ELF_CLASS_AT] == ELF_CLASS_64 ? elf64 : elf32;
+}
+
+bool read_word(const unsigned char *at, size_t size, bool big_endian, unsigned long &value)
+{
+    if (size == 4) {
+        value = field(at, 4, big_endian);
+        return true;
+    }
+    unsigned long high = field(at + (big_endian ? 0 : 4), 4, big_endian);
+    value = field(at + (big_endian ? 4 : 0), 4, big_endian);
+    return high == 0;
+}

@@ -64,4 +64,29 @@ bool has_elf_magic(const unsigned char *start, size_t length);
 /* Whether they hold a whole ELF ident of a known class and byte order. */
 bool is_elf_ident(const unsigned char *start, size_t length);
 
+enum {
+    ELF_HEADER_MAX = 64,
+    PROGRAM_HEADER_MAX = 56,
+    /* More program headers than any program has are not read. */
+    PROGRAM_HEADERS_LIMIT = 256
+};
+
+/* Where the fields that lead to the program headers and to a segment's part of
+   the file lie, in one class of ELF file; each fits a byte, which keeps the
+   card binary small. */
+struct elf_layout {
+    unsigned char header_size;
+    unsigned char word_size; /* of addresses and offsets: 4 or 8 */
+    unsigned char headers_offset_at, header_size_at, header_count_at;
+    unsigned char program_header_size;
+    unsigned char segment_offset_at, segment_size_at; /* p_offset, p_filesz */
+};
+
+/* The layout of the ELF file whose whole ident `ident` is. */
+const elf_layout &elf_layout_of(const unsigned char *ident);
+
+/* Reads the address-sized field at `at`, of `size` bytes (4 or 8), into
+   `value`; false for an 8-byte one that does not fit in 32 bits. */
+bool read_word(const unsigned char *at, size_t size, bool big_endian, unsigned long &value);
+
 #endif

@@ -13,7 +13,7 @@ static const char log_suffix[] = "_launcher.log";
 
 const char absolute_name_hint[] =
     "(the name in launcher.conf is a file of this directory, not a path)";
-const char path_too_long_format[] = "%s: %s/%s is %u bytes%s";
+const char path_too_long_format[] = "%s: %s is %u bytes%s";
 const char path_too_long[] = "Program path is longer than 99 bytes";
 const char shorter_path[] = "; move the game to a shorter path\n";
 const char failed_start_format[] = "Could not start %s: %s\n";

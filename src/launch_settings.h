@@ -5,6 +5,8 @@
 #ifndef LAUNCH_SETTINGS_H
 #define LAUNCH_SETTINGS_H
 
+#include "shown_bytes.h"
+
 #include <stddef.h>
 
 enum {
@@ -13,6 +15,12 @@ enum {
     PROGRAM_PATH_SIZE = 100, /* the directory, "/", the name and the zero */
     ENVIRONMENT_SIZE = 1024, /* entries of the program's environment, its closing null included */
     WORD_QUOTED = 32         /* the most bytes quoted of a word of launcher.conf */
+};
+
+enum {
+    /* The program path as a line shows it, each byte in at most four, and its
+       zero. */
+    SHOWN_PATH_SIZE = SHOWN_BYTE_SIZE * (static_cast<int>(PROGRAM_PATH_SIZE) - 1) + 1
 };
 
 /* Said where the name in launcher.conf starts with "/": it is taken within the
@@ -25,10 +33,10 @@ enum path_status { PATH_FORMED, PATH_TOO_LONG, PATH_NO_DIRECTORY };
 /* The line that says why no program name was read, with its newline. */
 const char *name_failure_line(name_status status);
 
-/* The line for a program path too long to form: path_too_long, the directory,
-   the name and the path's length in bytes, then shorter_path, in this order.
-   Where the directory cannot be read, the line is path_too_long and
-   shorter_path alone. */
+/* The line for a program path too long to form: path_too_long, the path (the
+   directory, "/" and the name) and its length in bytes, then shorter_path, in
+   this order. Where the directory cannot be read, the line is path_too_long
+   and shorter_path alone. */
 extern const char path_too_long_format[];
 extern const char path_too_long[];
 extern const char shorter_path[];

@@ -2,12 +2,14 @@
    its own library directory, waits for its end and returns the device to its
    menu: the road of one run. */
 #include "architecture.h"
+#include "cut_short.h"
 #include "function_attributes.h"
 #include "held_signals.h"
 #include "launch_settings.h"
 #include "log_lines.h"
 #include "nesting.h"
 #include "program_group.h"
+#include "shown_bytes.h"
 #include "start_failure.h"
 #include "system_calls.h"
 
@@ -56,12 +58,8 @@ static const int no_descriptor = -1;
    boundary's padding in the file. */
 static const char library_setting[] = "LD_LIBRARY_PATH=./Corvelane";
 
-/* The byte pair after "Starting" is a no-break space. */
-static const char banner_format[] = "[ Starting\xC2\xA0]---{ %s }-----------------------\n";
-
 static const char failed_start[] = "FAILED !\n";
 static const char failed_return[] = "Could not execute " MENU_PATH "\n";
-static const char this_launcher[] = "it is this launcher itself";
 static const char under_itself[] = "Launcher started under itself: nothing is started\n";
 
 /* Stands both standard streams on the log's one open file, so that the
@@ -77,19 +75,27 @@ static void stand_streams_on(int log)
 }
 
 /* Says why the program path could not be formed: the path it would be, read
-   anew into a buffer as long as the system's longest, or the system's reason. */
+   anew into a buffer as long as the system's longest and shown as show_bytes
+   shows it, or the system's reason. Only a failed start writes the buffers,
+   outside the stack. */
 static void RARELY_RUN say_path_failure(const destination &to, const char *name, path_status status,
                                         int error)
 {
-    char directory[LONG_DIRECTORY_SIZE];
-    char line[LONG_DIRECTORY_SIZE + NAME_SIZE + 64];
-    if (status == PATH_NO_DIRECTORY)
+    static char path[LONG_DIRECTORY_SIZE + NAME_SIZE];
+    static char shown[SHOWN_BYTE_SIZE * sizeof path];
+    static char line[sizeof shown + 128];
+    if (status == PATH_NO_DIRECTORY) {
         say(to, line, sizeof line, "Could not read the current directory: %s\n", strerror(error));
-    else if (getcwd(directory, sizeof directory) != NULL)
-        say(to, line, sizeof line, path_too_long_format, path_too_long, directory, name,
-            static_cast<unsigned>(strlen(directory) + 1 + strlen(name)), shorter_path);
-    else
+    } else if (getcwd(path, LONG_DIRECTORY_SIZE) != NULL) {
+        /* A name of at most 255 bytes fits after a directory that fits. */
+        size_t directory = strlen(path);
+        path[directory] = '/';
+        memcpy(path + directory + 1, name, strlen(name) + 1);
+        say(to, line, sizeof line, path_too_long_format, path_too_long, shown_text(path, shown),
+            static_cast<unsigned>(strlen(path)), shorter_path);
+    } else {
         say(to, line, sizeof line, "%s%s", path_too_long, shorter_path);
+    }
 }
 
 /* Forms the program path, or says in `to` why it cannot be formed. */
@@ -103,18 +109,14 @@ static bool form_program_path(const destination &to, const char *name, char *pro
     return false;
 }
 
-static void say_banner(const destination &to, const char *program_path)
-{
-    char banner[sizeof banner_format + PROGRAM_PATH_SIZE];
-    say(to, banner, sizeof banner, banner_format, program_path);
-}
-
+/* The path is shown as show_bytes shows it. */
 static void RARELY_RUN say_failed_start(const destination &to, const char *program_path,
                                         const char *reason)
 {
     write_line(to, failed_start, sizeof failed_start - 1);
-    static char line[PROGRAM_PATH_SIZE + REASON_SIZE + 32];
-    say(to, line, sizeof line, failed_start_format, program_path, reason);
+    static char shown[SHOWN_PATH_SIZE];
+    static char line[SHOWN_PATH_SIZE + REASON_SIZE + 32];
+    say(to, line, sizeof line, failed_start_format, shown_text(program_path, shown), reason);
 }
 
 /* A script whose "#!" line ends in a carriage return may still start, and then
@@ -141,7 +143,7 @@ static void try_start(const char *name, const char *program_path, const file_ide
                       char *reason, const received_signals &came)
 {
     if (is_this_launcher(program_path, self)) {
-        (void)snprintf(reason, REASON_SIZE, "%s", this_launcher);
+        (void)snprintf(reason, REASON_SIZE, "%s", launcher_itself);
         return;
     }
     /* Most environments fit the small table, in the child's own frame, on
@@ -230,14 +232,23 @@ static bool start_failed(int failure_pipe)
     return failure_pipe >= 0 && read_once(failure_pipe, &word, 1) == 1;
 }
 
-/* Writes into `fact`, of FACT_SIZE bytes, why the program `name` may have met
-   an illegal instruction: it is built for a newer processor. The file is read
-   only now, after its end, and only for this signal. */
-static bool RARELY_RUN illegal_instruction_cause(const char *name, char *fact)
+/* Every fact of the end line fits its buffer. */
+typedef char
+    end_facts_fit[static_cast<int>(FACT_SIZE) >= static_cast<int>(CUT_SHORT_FACT_SIZE) ? 1 : -1];
+
+/* Writes into `fact`, of FACT_SIZE bytes, what the file of the program `name`
+   tells of its end by the signal in `status`: for any signal, that it is cut
+   short, as a kernel runs a copy whose segments lie past its end until it
+   touches what is missing; for an illegal instruction, that it is built for a
+   newer processor or ABI. The file is read only now, after its end, and only
+   for a signal. */
+static bool RARELY_RUN signal_end_fact(const char *name, int status, char *fact)
 {
     char program_path[PROGRAM_PATH_SIZE];
-    return program_path_for(name, program_path) == PATH_FORMED &&
-           illegal_instruction_fact(program_path, fact);
+    if (program_path_for(name, program_path) != PATH_FORMED)
+        return false;
+    return cut_short_fact_of(program_path, fact) ||
+           (ended_by_illegal_instruction(status) && illegal_instruction_fact(program_path, fact));
 }
 
 /* Ends the log with how the program `name` ended, through the launcher's own
@@ -252,8 +263,8 @@ static void say_end_line(int log, const char *name, int status)
     char fact[FACT_SIZE];
     int number = WTERMSIG(status);
     if (!WIFSIGNALED(status))
-        say(to, line, sizeof line, "Program ended with exit status %d\n", WEXITSTATUS(status));
-    else if (ended_by_illegal_instruction(status) && illegal_instruction_cause(name, fact))
+        say(to, line, sizeof line, exit_end_format, WEXITSTATUS(status));
+    else if (signal_end_fact(name, status, fact))
         say(to, line, sizeof line, signal_fact_end_format, number, strsignal(number), fact);
     else
         say(to, line, sizeof line, signal_end_format, number, strsignal(number));

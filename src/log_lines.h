@@ -7,18 +7,11 @@
 
 #include <stddef.h>
 
-enum {
-    /* The most bytes that show_bytes writes for one byte: "\xNN". */
-    SHOWN_BYTE_SIZE = 4
-};
+/* The banner that heads the log, with the program's path. */
+extern const char banner_format[];
 
-/* Writes the `length` bytes at `bytes`, taken from a file whose bytes are
-   untrusted, into `shown`, of SHOWN_BYTE_SIZE * `length` + 1 bytes, as the log
-   shows them: each control byte (below 0x20, and 0x7F) escaped, as "\n",
-   "\t", "\r" or "\xNN", so that it can neither end the line nor reach a
-   terminal; every other byte as it is, so that a UTF-8 path reads as itself.
-   Gives the length written, before its zero. */
-size_t show_bytes(const char *bytes, size_t length, char *shown);
+/* The end line of a program that ended with an exit status. */
+extern const char exit_end_format[];
 
 /* The end line of a program ended by a signal, with its number and the
    system's name of it; and the same with a fact after them, that of
@@ -55,6 +48,10 @@ void say(const destination &to, char *buffer, size_t size, const char *format, .
 #endif
     ;
 
+/* Writes the banner for the program at `program_path`, of at most
+   PROGRAM_PATH_SIZE - 1 bytes, shown as show_bytes shows it. */
+void say_banner(const destination &to, const char *program_path);
+
 /* Writes `text` whole to the launcher's own standard output. */
 void say_on_own_output(const char *text);
 
@@ -69,8 +66,8 @@ void say_without_a_log(char *buffer, size_t size, const char *format, ...)
 
 /* Makes the program's log at `log_path`, for the program that launcher.conf
    names `name`, and gives the launcher's own descriptor of it, or says why it
-   cannot be made where someone will find it and gives -1; the program is
-   started all the same. */
+   cannot be made where someone will find it, the path shown as show_bytes
+   shows it, and gives -1; the program is started all the same. */
 int make_log(const char *name, const char *log_path);
 
 #endif

@@ -3,61 +3,22 @@
 
 #include <string.h>
 
-enum {
-    ELF_HEADER_MAX = 64,
-    PROGRAM_HEADER_MAX = 56,
-    PROGRAM_HEADERS_LIMIT = 256,
-    PT_INTERP_TYPE = 3
-};
-
-/* Where the fields that lead to PT_INTERP lie, in one class of ELF file; each
-   fits a byte, which keeps the card binary small. */
-struct elf_layout {
-    unsigned char header_size;
-    unsigned char word_size; /* of addresses and offsets: 4 or 8 */
-    unsigned char headers_offset_at, header_size_at, header_count_at;
-    unsigned char program_header_size;
-    unsigned char segment_offset_at, segment_size_at;
-};
-
-static const elf_layout elf32 = {52, 4, 28, 42, 44, 32, 4, 16};
-static const elf_layout elf64 = {64, 8, 32, 54, 56, 56, 8, 32};
+enum { PT_INTERP_TYPE = 3 };
 
 static const char script_mark[] = "#!";
 
-/* An address-sized field, 4 or 8 bytes; an 8-byte one must fit in 32 bits. */
-static bool word(const unsigned char *at, size_t size, bool big_endian, unsigned long &value)
+/* Reads the headers of the ELF file open at `program`, whose first bytes
+   `ident` hold a whole ident, as the system does: the ELF header, the program
+   headers up to the first PT_INTERP and the path it names. */
+static interpreter_kind read_elf_loader(int program, const unsigned char *ident, char *interpreter)
 {
-    if (size == 4) {
-        value = field(at, 4, big_endian);
-        return true;
-    }
-    unsigned long high = field(at + (big_endian ? 0 : 4), 4, big_endian);
-    value = field(at + (big_endian ? 4 : 0), 4, big_endian);
-    return high == 0;
-}
-
-/* Reads `size` bytes at `offset` as read_at does, and tells in `end` where
-   they end: past the file's end, for a read that fails, where the file is
-   cut short. An end that wraps past 4 GiB comes out small, and so tells of no
-   cut. */
-static bool read_part(int program, unsigned long offset, unsigned char *bytes, size_t size,
-                      unsigned long &end)
-{
-    end = offset + size;
-    return read_at(program, offset, bytes, size);
-}
-
-interpreter_kind read_elf_loader(int program, const unsigned char *ident, char *interpreter,
-                                 unsigned long &end)
-{
-    const elf_layout &elf = ident[ELF_CLASS_AT] == ELF_CLASS_64 ? elf64 : elf32;
+    const elf_layout &elf = elf_layout_of(ident);
     bool big = ident[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     unsigned char header[ELF_HEADER_MAX];
     unsigned char entry[PROGRAM_HEADER_MAX];
     unsigned long headers = 0;
-    if (!read_part(program, 0, header, elf.header_size, end) ||
-        !word(header + elf.headers_offset_at, elf.word_size, big, headers))
+    if (!read_at(program, 0, header, elf.header_size) ||
+        !read_word(header + elf.headers_offset_at, elf.word_size, big, headers))
         return NO_INTERPRETER;
     unsigned long entry_size = field(header + elf.header_size_at, 2, big);
     unsigned long count = field(header + elf.header_count_at, 2, big);
@@ -66,16 +27,16 @@ interpreter_kind read_elf_loader(int program, const unsigned char *ident, char *
     for (unsigned long i = 0; i < count; ++i) {
         /* read_at refuses a start past 2 GiB, and a few headers past one within
            it cannot wrap an unsigned long. */
-        if (!read_part(program, headers + i * entry_size, entry, entry_size, end))
+        if (!read_at(program, headers + i * entry_size, entry, entry_size))
             return NO_INTERPRETER;
         if (field(entry, 4, big) != PT_INTERP_TYPE)
             continue;
         unsigned long offset = 0, size = 0;
         /* The path and its closing zero, which the system insists on. */
         unsigned char *path = reinterpret_cast<unsigned char *>(interpreter);
-        if (!word(entry + elf.segment_offset_at, elf.word_size, big, offset) ||
-            !word(entry + elf.segment_size_at, elf.word_size, big, size) || size < 2 ||
-            size > INTERPRETER_SIZE || !read_part(program, offset, path, size, end) ||
+        if (!read_word(entry + elf.segment_offset_at, elf.word_size, big, offset) ||
+            !read_word(entry + elf.segment_size_at, elf.word_size, big, size) || size < 2 ||
+            size > INTERPRETER_SIZE || !read_at(program, offset, path, size) ||
             path[size - 1] != '\0' || path[0] == '\0')
             return NO_INTERPRETER;
         return ELF_LOADER;
@@ -133,6 +94,5 @@ interpreter_kind read_interpreter(int program, char *interpreter)
         return read_script_interpreter(reinterpret_cast<const char *>(start), length, interpreter);
     if (!is_elf_ident(start, length))
         return NO_INTERPRETER;
-    unsigned long end = 0;
-    return read_elf_loader(program, start, interpreter, end);
+    return read_elf_loader(program, start, interpreter);
 }

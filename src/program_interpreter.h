@@ -21,15 +21,6 @@ enum interpreter_kind { NO_INTERPRETER, ELF_LOADER, SCRIPT_INTERPRETER };
    is truncated, malformed or names one too long to read whole. */
 interpreter_kind read_interpreter(int program, char *interpreter);
 
-/* The same for the ELF file open at `program`, whose first bytes `ident` hold a
-   whole ident, reading its headers as the system does: the ELF header, the
-   program headers up to the first PT_INTERP and the path it names. Tells in
-   `end` where the last header read, or the one whose read failed, ends; a
-   header at 2 GiB or past ends past that. Where a read fails there for want of
-   bytes, the file is cut short before the end of its headers. */
-interpreter_kind read_elf_loader(int program, const unsigned char *ident, char *interpreter,
-                                 unsigned long &end);
-
 /* Whether the `length` bytes at `start` begin with "#!". */
 bool is_script(const unsigned char *start, size_t length);
 

@@ -1,4 +1,5 @@
 #include "start_failure.h"
+#include "cut_short.h"
 #include "file_reads.h"
 #include "function_attributes.h"
 #include "program_interpreter.h"
@@ -68,11 +69,13 @@ enum { MACHINE_NAMES = sizeof machine_names / sizeof machine_names[0] };
 
 static const char carriage_return = '\r';
 
+const char launcher_itself[] = "it is this launcher itself";
+
 static const char machine_hint[] = "(it is a program for %s)";
 static const char other_machine[] = "another processor";
 static const char wide_class[] = "64-bit ";
 static const char kind_hint[] = "(it is a %s program)";
-static const char cut_short_hint[] = "(the file is cut short: %u bytes; copy it again)";
+static const char fact_hint[] = "(%s)";
 static const char mark_hint[] = "(the script starts with a byte-order mark; save it without one)";
 static const char no_script_hint[] = "(it has no #! line naming its interpreter)";
 static const char no_interpreter_hint[] = "(its #! line names no interpreter)";
@@ -82,29 +85,19 @@ static const char next_word_hint[] =
     "(launcher.conf's first word is the name; the next, \"%s\", is not read)";
 static const char windows_line_ends[] = " (the script has Windows line endings)";
 
-static const char warning_start[] = "Warning: %s has Windows line endings; its first line reads \"";
+static const char warning_start[] = "Warning: ";
+static const char warning_middle[] = " has Windows line endings; its first line reads \"";
 static const char warning_end[] = "\"\n";
 
-typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE >=
-                                  sizeof warning_start + PROGRAM_PATH_SIZE + sizeof warning_end
+/* The longest program path and first line fit, both shown. */
+typedef char warning_fits[WARNING_SIZE - SHOWN_LINE_SIZE - SHOWN_PATH_SIZE >=
+                                  sizeof warning_start + sizeof warning_middle + sizeof warning_end
                               ? 1
                               : -1];
 
 static void copy_hint(const char *text, char *hint)
 {
     (void)snprintf(hint, HINT_SIZE, "%s", text);
-}
-
-unsigned long cut_short_size(int program, const unsigned char *start)
-{
-    struct stat file;
-    if (fstat(program, &file) != 0 || static_cast<unsigned long>(file.st_size) > OFFSET_LIMIT)
-        return 0;
-    unsigned long size = static_cast<unsigned long>(file.st_size);
-    char interpreter[INTERPRETER_SIZE];
-    unsigned long end = 0;
-    (void)read_elf_loader(program, start, interpreter, end);
-    return end > size ? size : 0;
 }
 
 void name_machine(unsigned long machine, bool wide, char *name)
@@ -129,9 +122,11 @@ static void elf_hint(int program, const unsigned char *start, const elf_kind &ow
     bool big = start[ELF_DATA_AT] == ELF_DATA_BIG_ENDIAN;
     bool wide = start[ELF_CLASS_AT] == ELF_CLASS_64;
     unsigned long machine = field(start + ELF_MACHINE_AT, 2, big);
-    unsigned long cut_at = cut_short_size(program, start);
-    if (cut_at > 0) {
-        (void)snprintf(hint, HINT_SIZE, cut_short_hint, static_cast<unsigned>(cut_at));
+    file_extent extent;
+    if (is_cut_short(program, start, extent)) {
+        char fact[CUT_SHORT_FACT_SIZE];
+        cut_short_fact(extent, fact);
+        (void)snprintf(hint, HINT_SIZE, fact_hint, fact);
     } else if (own.machine == MACHINE_UNKNOWN) {
         return;
     } else if (machine != own.machine) {
@@ -198,6 +193,22 @@ static void read_launcher_user(launcher_user &user)
     user.group_count = getgroups(GROUPS_LIMIT, user.groups);
 }
 
+/* Whether the regular file of `file` gives the launcher's user no execute
+   bit. */
+static bool marked_not_executable(const struct stat &file)
+{
+    launcher_user user;
+    read_launcher_user(user);
+    return S_ISREG(file.st_mode) &&
+           lacks_execute_permission(file.st_mode, file.st_uid, file.st_gid, user);
+}
+
+bool is_not_marked_executable(const char *path)
+{
+    struct stat file;
+    return stat(path, &file) == 0 && marked_not_executable(file);
+}
+
 /* What the program path's mode tells of a refusal for permission; a noexec
    mount also refuses a file marked executable, and that gets no hint. */
 static void permission_hint(const char *program_path, char *hint)
@@ -205,14 +216,9 @@ static void permission_hint(const char *program_path, char *hint)
     struct stat file;
     if (stat(program_path, &file) != 0)
         return;
-    if (S_ISDIR(file.st_mode)) {
+    if (S_ISDIR(file.st_mode))
         copy_hint(directory_hint, hint);
-        return;
-    }
-    launcher_user user;
-    read_launcher_user(user);
-    if (S_ISREG(file.st_mode) &&
-        lacks_execute_permission(file.st_mode, file.st_uid, file.st_gid, user))
+    else if (marked_not_executable(file))
         copy_hint(not_executable_hint, hint);
 }
 
@@ -279,18 +285,33 @@ static interpreter_kind interpreter_of(const char *program_path, char *interpret
     return kind;
 }
 
+/* A copy cut short is said so whatever the system's error: for want of its
+   bytes the start fails in as many ways as there are kernels, Linux 2.4's
+   with "Cannot allocate memory" for an ELF header cut, or "No such file or
+   directory" for the garbage a cut PT_INTERP leaves of the loader's path. */
+static bool cut_short_hint(const char *program_path, char *hint)
+{
+    char fact[CUT_SHORT_FACT_SIZE];
+    if (!cut_short_fact_of(program_path, fact))
+        return false;
+    (void)snprintf(hint, HINT_SIZE, fact_hint, fact);
+    return true;
+}
+
 void RARELY_RUN failure_reason(const char *program_path, int error, char *reason, const char *name)
 {
     char interpreter[INTERPRETER_SIZE];
+    char hint[HINT_SIZE];
+    bool cut = cut_short_hint(program_path, hint);
     interpreter_kind kind =
-        error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
-    if (kind == NO_INTERPRETER || !is_missing(interpreter)) {
-        char hint[HINT_SIZE];
-        system_error_hint(program_path, error, name, hint);
-        (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
+        !cut && error == ENOENT ? interpreter_of(program_path, interpreter) : NO_INTERPRETER;
+    if (kind != NO_INTERPRETER && is_missing(interpreter)) {
+        missing_interpreter_reason(kind, interpreter, reason);
         return;
     }
-    missing_interpreter_reason(kind, interpreter, reason);
+    if (!cut)
+        system_error_hint(program_path, error, name, hint);
+    (void)snprintf(reason, REASON_SIZE, "%s%s%s", strerror(error), hint[0] ? " " : "", hint);
 }
 
 void missing_interpreter_reason(interpreter_kind kind, const char *interpreter, char *reason)
@@ -328,21 +349,30 @@ static bool fails_for_carriage_return(const char *start, size_t length)
     return interpreter[end - 1] == carriage_return && is_missing(interpreter);
 }
 
-/* The warning for a first line of `line_length` bytes, shown as show_bytes
-   shows them. */
+/* Copies the text `text`, of `size` bytes with its zero, to `at`; gives its
+   length. */
+static size_t put_text(char *at, const char *text, size_t size)
+{
+    memcpy(at, text, size);
+    return size - 1;
+}
+
+/* The warning for a first line of `line_length` bytes, the path and the line
+   shown as show_bytes shows them; none where they might not fit. */
 static size_t write_warning(const char *program_path, const char *line, size_t line_length,
                             char *warning)
 {
-    int made = snprintf(warning, WARNING_SIZE, warning_start, program_path);
-    if (made < 0 || static_cast<size_t>(made) + SHOWN_BYTE_SIZE * line_length + sizeof warning_end >
-                        WARNING_SIZE) {
-        warning[0] = '\0';
+    size_t path_length = strlen(program_path);
+    if (sizeof warning_start + SHOWN_BYTE_SIZE * path_length + sizeof warning_middle +
+            SHOWN_BYTE_SIZE * line_length + sizeof warning_end >
+        WARNING_SIZE)
         return 0;
-    }
-    size_t at = static_cast<size_t>(made);
+    size_t at = put_text(warning, warning_start, sizeof warning_start);
+    at += show_bytes(program_path, path_length, warning + at);
+    at += put_text(warning + at, warning_middle, sizeof warning_middle);
     at += show_bytes(line, line_length, warning + at);
-    memcpy(warning + at, warning_end, sizeof warning_end);
-    return at + sizeof warning_end - 1;
+    at += put_text(warning + at, warning_end, sizeof warning_end);
+    return at;
 }
 
 size_t windows_line_end_warning(const char *program_path, char *warning)

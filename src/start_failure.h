@@ -9,8 +9,8 @@
 #define START_FAILURE_H
 
 #include "launch_settings.h"
-#include "log_lines.h"
 #include "program_interpreter.h"
+#include "shown_bytes.h"
 
 #include <sys/types.h>
 
@@ -24,12 +24,15 @@ enum {
     REASON_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(INTERPRETER_SIZE) + 80,
     /* The first line as the warning shows it, each byte in at most four. */
     SHOWN_LINE_SIZE = SHOWN_BYTE_SIZE * static_cast<int>(FIRST_LINE_SIZE),
-    /* The longest warning line: the path, the first line shown, the words
-       around them, the newline and the zero. */
-    WARNING_SIZE = PROGRAM_PATH_SIZE + SHOWN_LINE_SIZE + 64,
+    /* The longest warning line: the path and the first line, both shown, the
+       words around them, the newline and the zero. */
+    WARNING_SIZE = SHOWN_PATH_SIZE + SHOWN_LINE_SIZE + 64,
     GROUPS_LIMIT = 64,     /* the supplementary groups of the launcher's user looked at */
     MACHINE_NAME_SIZE = 32 /* the longest machine's name in a hint, with its zero */
 };
+
+/* The reason for a program path that names the launcher, or a copy of it. */
+extern const char launcher_itself[];
 
 /* The machine, class and byte order of the ELF files that a launcher is built
    to start, in ELF's numbers. */
@@ -50,8 +53,8 @@ struct launcher_user {
 /* Writes into `hint`, of HINT_SIZE bytes, why the system found the program file
    open at `program` in no format it runs (ENOEXEC), or could not read the
    headers it needs (EIO), as a fact in parentheses: an ELF file cut short
-   before the end of its headers (read_elf_loader), by its size; the machine,
-   class or byte order an ELF file is for where it is not this launcher's; a
+   (is_cut_short), by its size and what its headers need; the machine, class
+   or byte order an ELF file is for where it is not this launcher's; a
    byte-order mark before a script's "#!", a "#!" line that names no
    interpreter, or a file with neither "#!" nor ELF's magic. Empty where the
    file tells nothing or cannot be read. */
@@ -66,11 +69,6 @@ void exec_format_hint_for(int program, const elf_kind &own, char *hint);
    ARM", "64-bit MIPS", or "another processor" for one without a name here. */
 void name_machine(unsigned long machine, bool wide, char *name);
 
-/* The size of the ELF file open at `program`, whose first bytes `start` hold a
-   whole ident, when its own headers lie past its end (read_elf_loader), as a
-   copy cut short leaves it; 0 when they do not. */
-unsigned long cut_short_size(int program, const unsigned char *start);
-
 /* Whether the bits of `mode` that the system applies to `user` for a file of
    `owner` and `group` hold no execute bit: the owner's bits for its owner, else
    the group's for a member of its group, else the others'; for root, who may
@@ -78,11 +76,16 @@ unsigned long cut_short_size(int program, const unsigned char *start);
    told. */
 bool lacks_execute_permission(mode_t mode, uid_t owner, gid_t group, const launcher_user &user);
 
+/* Whether the regular file at `path` gives the launcher's user no execute bit
+   (lacks_execute_permission), so that the system refuses to start it. */
+bool is_not_marked_executable(const char *path);
+
 /* Writes into `reason`, of REASON_SIZE bytes, why the program at `program_path`
    could not be started when the system refused it with `error`: the system's
-   text for the error, a blank and the fact behind it where one is known, or,
-   where the file exists but its interpreter does not, which interpreter is
-   missing, shown as show_bytes shows it. Where the program is missing and
+   text for the error, a blank and the fact behind it where one is known (for
+   any error, first of all, that the file is cut short), or, where the file
+   exists but its interpreter does not, which interpreter is missing, shown as
+   show_bytes shows it. Where the program is missing and
    `name`, the name launcher.conf gave, is not NULL, the fact is what the
    packager may have meant: a path from "/", or a name with a blank (the word
    after the name, read again from launcher.conf in the current directory). */
@@ -107,8 +110,9 @@ void missing_program_hint(const char *name, const char *next_word, char *hint);
    at `program_path` has Windows line endings, when its "#!" line ends in a
    carriage return within the first 256 bytes and yet its interpreter may start
    (the interpreter has arguments, or its name with the carriage return exists):
-   the interpreter would then meet the carriage return. The line is shown as
-   show_bytes shows it. Gives the line's length, its newline included, or 0 for
+   the interpreter would then meet the carriage return. The path and the line
+   are shown as show_bytes shows them; a path too long for the warning to fit
+   gets none. Gives the line's length, its newline included, or 0 for
    no warning, and then leaves `warning` as it was: the launcher's child writes
    it in its parent's memory, and an untouched buffer costs the waiting parent
    nothing. */

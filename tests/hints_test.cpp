@@ -143,6 +143,9 @@ const HintCase card_cases[] = {
     {"an ELF header cut before the end of e_machine", elf::header(elf::x86_64).substr(0, 19), ""},
     {"32-bit ARM cut short", elf::header(elf::arm).substr(0, 40), cut_short(40)},
     {"x86-64 cut short", elf::header(elf::x86_64, true).substr(0, 20), cut_short(20)},
+    {"32-bit ARM cut short in its segments", elf::linked({}).substr(0, 120),
+     "(the file is cut short: 120 of " + std::to_string(elf::linked({}).size()) +
+         " bytes; copy it again)"},
     {"a script with a byte-order mark", byte_order_mark + "#!/bin/sh\n", mark_hint},
     {"text", "echo hi\n", no_script_hint},
     {"a script", "#!/bin/sh\n", ""},
@@ -500,6 +503,38 @@ TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndALineOfControlBytes)
     EXPECT_EQ(warning_for(path), "Warning: " + path +
                                      " has Windows line endings; its first line reads \"" + shown +
                                      "\\r\"\n");
+}
+
+// The path is shown as the line is: the longest path, all control bytes but
+// its slashes and its last name, with the longest line of them, still fits.
+TEST_F(WindowsLineEndWarning, FitsTheLongestPathAndLineOfControlBytes)
+{
+    std::string where = root + "/" + std::string(PROGRAM_PATH_SIZE - 1 - root.size() - 3, '\x01');
+    fs::create_directory(where);
+    std::string path = where + "/s";
+    ASSERT_EQ(path.size(), size_t(PROGRAM_PATH_SIZE - 1));
+    std::ofstream(path, std::ios::binary) << "#!/bin/sh " + std::string(244, '\x01') + "\r\n";
+    std::string shown_path = root + "/", shown_line = "#!/bin/sh ";
+    for (size_t i = root.size() + 1; i < path.size() - 2; ++i)
+        shown_path += "\\x01";
+    for (int i = 0; i < 244; ++i)
+        shown_line += "\\x01";
+    EXPECT_EQ(warning_for(path), "Warning: " + shown_path +
+                                     "/s has Windows line endings; its first line reads \"" +
+                                     shown_line + "\\r\"\n");
+}
+
+// launcher-check names a script by its path on the device, which may be longer
+// than a program path can be: a warning that might not fit is not written.
+TEST_F(WindowsLineEndWarning, IsNothingForAPathTooLongToFit)
+{
+    int file = file_holding("#!/bin/sh -e\r\n");
+    std::string path = "/mnt/sd/" + std::string(WARNING_SIZE, 'd') + "/start.sh";
+    char text[WARNING_SIZE + 1];
+    std::memset(text, '#', sizeof text);
+    EXPECT_EQ(windows_line_end_warning_of(file, path.c_str(), text), 0u);
+    EXPECT_EQ(std::string(text, sizeof text), std::string(sizeof text, '#')) << "written";
+    close(file);
 }
 
 TEST_F(WindowsLineEndWarning, IsNothingForWhatCannotBeRead)

@@ -315,10 +315,17 @@ TEST_F(FailureReason, FitsALoaderOfControlBytes)
 }
 
 // A copy cut short: the system refuses an ELF file whose headers lie past its
-// end with ENOEXEC, or with EIO when it cannot read PT_INTERP's path.
+// end with ENOEXEC, or with EIO when it cannot read PT_INTERP's path; Linux
+// 2.4 with ENOMEM for an ELF header cut, and with ENOENT for the garbage that
+// a cut PT_INTERP leaves of the loader's path. Whatever the error, the reason
+// says that the file is cut short, with what its headers need where they are
+// whole.
 TEST_F(FailureReason, SaysThatAnElfFileIsCutShort)
 {
     const std::string whole = elf_file({}); // 52 + 2 * 32 bytes of headers, then the path
+    const std::string path_cut = whole.substr(0, whole.size() - 5);
+    const std::string of_whole = std::to_string(path_cut.size()) + " of " +
+                                 std::to_string(whole.size()) + " bytes; copy it again)";
     const std::string no_machine = "(it is a program for another processor)";
     const struct {
         const char *what;
@@ -332,9 +339,14 @@ TEST_F(FailureReason, SaysThatAnElfFileIsCutShort)
          "Exec format error (the file is cut short: 60 bytes; copy it again)"},
         {"PT_INTERP cut", whole.substr(0, 52 + 32 + 20), ENOEXEC,
          "Exec format error (the file is cut short: 104 bytes; copy it again)"},
-        {"the loader's path cut", whole.substr(0, whole.size() - 5), EIO,
-         "Input/output error (the file is cut short: " + std::to_string(whole.size() - 5) +
-             " bytes; copy it again)"},
+        {"the loader's path cut", path_cut, EIO,
+         "Input/output error (the file is cut short: " + of_whole},
+        {"the loader's path cut, read as a garbage path", path_cut, ENOENT,
+         "No such file or directory (the file is cut short: " + of_whole},
+        {"the ELF header cut, as Linux 2.4 refuses it", whole.substr(0, 30), ENOMEM,
+         "Cannot allocate memory (the file is cut short: 30 bytes; copy it again)"},
+        {"the ELF header cut, and not marked executable", whole.substr(0, 30), EACCES,
+         "Permission denied (the file is cut short: 30 bytes; copy it again)"},
         {"an ELF64 file's headers cut", elf_file(wide({})).substr(0, 100), ENOEXEC,
          "Exec format error (the file is cut short: 100 bytes; copy it again)"},
         {"program headers that lie past the end", elf_file(at_offsets(10000, 0)), ENOEXEC,

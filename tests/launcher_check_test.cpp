@@ -9,10 +9,14 @@
 #include "launcher_run.h"
 #include "memory_file.h"
 #include "options.h"
+#include "probe_file.h"
+#include "program_check.h"
 #include "report.h"
 #include "target.h"
 
 #include "architecture.h"
+#include "log_lines.h"
+#include "system_libraries.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -233,6 +237,44 @@ TEST_P(NeededLibraries, AreTheNamesOrWhyNot)
 
 INSTANTIATE_TEST_SUITE_P(Files, NeededLibraries, testing::ValuesIn(dynamic_cases));
 
+// ---- The system's libraries ----
+
+TEST(CLibraryPart, IsTheLoaderOrAPartOfTheCLibrary)
+{
+    const struct {
+        const char *name;
+        bool part;
+    } cases[] = {
+        {"libc.so.6", true},
+        {"libm.so.6", true},
+        {"libdl.so.2", true},
+        {"libpthread.so.0", true},
+        {"librt.so.1", true},
+        {"libcrypt.so.1", true},
+        {"libutil.so.1", true},
+        {"libnsl.so.1", true},
+        {"libresolv.so.2", true},
+        {"libc.so", true},
+        {"libm-2.3.2.so", true},
+        {"ld-linux.so.2", true},
+        {"ld-linux.so.3", true},
+        {"ld-linux-armhf.so.3", true},
+        {"ld.so.1", true},
+        {"libcrypto.so.1.1", false},
+        {"libmad.so.0", false},
+        {"libdlna.so", false},
+        {"librtmp.so.1", false},
+        {"libc-client.so.2007", false},
+        {"libSDL-1.2.so.0", false},
+        {"libgreet.so.1", false},
+        {"libc.so6", false},
+        {"ldap.so.2", false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(is_c_library_part(c.name), c.part) << c.name;
+}
+
 // ---- FAT's names ----
 
 TEST(FatRefusal, NamesWhatFatRefuses)
@@ -270,10 +312,12 @@ TEST(FatTwins, AreTheNamesThatDifferOnlyInCase)
 
 // ---- The report ----
 
+// Its control characters are shown as the launcher's log shows them, a tab
+// among them, so that the two say the same of a name.
 TEST(FindingLine, IsOneLineWhateverTheNamesHold)
 {
     EXPECT_EQ(finding_line({ERROR, "Corvelane/lib\nfoo.so", "it needs x\ry\x01z\x7f\tw"}),
-              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\tw");
+              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\\tw");
     EXPECT_EQ(finding_line({NOTE, "game", "it is static"}), "game: note: it is static");
     EXPECT_EQ(finding_line({WARNING, "game", "\xC3\xBC"}), "game: warning: \xC3\xBC");
 }
@@ -605,6 +649,15 @@ std::string failed(const std::string &name, const std::string &reason)
     return name + ": error: Could not start /mnt/sd/game/" + name + ": " + reason;
 }
 
+// The error for a copy cut short, of `size` ("N bytes", or "N of M bytes").
+std::string cut_short_error(const std::string &name, const std::string &size)
+{
+    return name + ": error: the file is cut short: " + size +
+           "; copy it again. Its own headers need more bytes than it holds, as a copy to a card "
+           "pulled out too early leaves it: the start fails, or the game ends by a signal where "
+           "it first touches what is missing, and the log says so after the reason or the signal.";
+}
+
 const std::string windows_line_ends = "Save it with Unix line endings (for example with dos2unix).";
 const std::string no_script =
     "Exec format error (it has no #! line naming its interpreter). A program is an ARM ELF "
@@ -650,6 +703,19 @@ std::string not_in_corvelane(const std::string &needer, const std::string &name)
 {
     return needer + ": note: it needs " + name +
            ", which is not in Corvelane/: the device's system must have it";
+}
+
+// The warning for a library that neither Corvelane/ nor the C library holds,
+// which the loader then stops the game for.
+std::string held_by_nobody(const std::string &needer, const std::string &name)
+{
+    return needer + ": warning: it needs " + name +
+           ", which is neither in Corvelane/ nor a part of the C library: unless the device's "
+           "system has it, the loader stops the game before it starts, and the log says "
+           "\"/mnt/sd/game/game: error while loading shared libraries: " +
+           name +
+           ": cannot open shared object file: No such file or directory\", then \"Program ended "
+           "with exit status 127\". Copy it into Corvelane/.";
 }
 
 const std::string copy_a_build = "Copy the handheld's build of the library here.";
@@ -818,11 +884,22 @@ const CheckCase check_cases[] = {
      joined({dynamic_game_notes(),
              {"Corvelane/libSDL-1.2.so.0: note: game needs it: a shared object for 32-bit ARM, "
               "built for the old ABI and ARMv4T",
-        not_in_corvelane("game", "libfoo.so.1"),
-              not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libm.so.6"),
-              summary(0, 0, 8)}}),
+              held_by_nobody("game", "libfoo.so.1"),
+              not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libm.so.6"), summary(0, 1, 7)}}),
      0,
      true},
+    // The loader's words name the program, whoever needs the library.
+    {"the C library's parts, and libraries that nobody holds",
+     needing({{"libc.so.6", ""},
+              {"ld-linux.so.2", ""},
+              {"libpthread.so.0", ""},
+              {"libgreet.so.1", ""},
+              {"libSDL-1.2.so.0", library({"libcrypt.so.1", "libpng12.so.0"})}}),
+     {not_in_corvelane("game", "libc.so.6"), not_in_corvelane("game", "ld-linux.so.2"),
+      not_in_corvelane("game", "libpthread.so.0"), held_by_nobody("game", "libgreet.so.1"),
+      not_in_corvelane("Corvelane/libSDL-1.2.so.0", "libcrypt.so.1"),
+      held_by_nobody("Corvelane/libSDL-1.2.so.0", "libpng12.so.0"), summary(0, 2, 10)},
+     0},
     {"libraries in Corvelane/ that the game cannot load",
      needing({{"libeabi.so", library({}, elf::eabi5_soft_float)},
               {"libx86.so", x86_64_library()},
@@ -840,8 +917,7 @@ const CheckCase check_cases[] = {
                               "with an illegal instruction on an ARMv4T processor. Build it with "
                               "-march=armv4t."),
       unloadable("libprog.so", "it is a program, not a shared object. " + copy_a_build),
-      unloadable("libcut.so", "it is cut short: its headers lie past its end, at 40 bytes. Copy "
-                              "the whole file again."),
+      unloadable("libcut.so", "the file is cut short: 40 bytes; copy it again."),
       summary(6, 0, 5)},
      1},
     {"an EABI library for an EABI game, on an EABI kernel",
@@ -998,6 +1074,14 @@ const CheckCase check_cases[] = {
      {"../game: warning: the name leaves this directory through \"..\": the card must then hold "
       "the game where the path leads, and its log is written there"},
      1},
+    // Shown as the launcher's log shows it; the path's bytes counted as they are.
+    {"a name that holds an escape sequence",
+     game_of(static_game(), "ga\x1b[2Jme"),
+     {"ga\\x1b[2Jme: error: FAT refuses the name \"ga\\x1b[2Jme\": it holds a control character "
+      "(byte 0x1b). Rename it, and write the new name in launcher.conf.",
+      "ga\\x1b[2Jme: note: the launcher starts it as /mnt/sd/game/ga\\x1b[2Jme, 21 of the 99 "
+      "bytes a program path may have"},
+     1},
     {"a name FAT refuses",
      game_of(static_game(), "game:1"),
      {"game:1: error: FAT refuses the name \"game:1\": it holds ':'. Rename it, and write the "
@@ -1041,11 +1125,46 @@ const CheckCase check_cases[] = {
           [](const std::string &game) { conf(game, "game\n"); }),
      {"game: error: " + symbolic_link, static_note("game"), summary(1, 0, 5)},
      1},
+    // Any launcher, of this build or another, for the card or a PC: every one
+    // holds the banner of its logs.
+    {"launcher.conf names the launcher",
+     game_of(static_game() + banner_format, "launcher.gpe"),
+     {path_note("launcher.gpe"),
+      "launcher.gpe: error: Could not start /mnt/sd/game/launcher.gpe: it is this launcher "
+      "itself. launcher.conf names a launcher, which starts nothing: write the game's file name "
+      "there.",
+      summary(1, 0, 1)},
+     1,
+     true},
+    {"a program that holds the banner's first bytes alone",
+     game_of(static_game() + std::string(banner_format).substr(0, 40)),
+     {path_note("game"), "game: note: it is a program for 32-bit ARM"},
+     0},
+    {"a script that holds the banner",
+     game_of("#!/bin/sh\ngrep '" + std::string(banner_format) + "' *.log\n", "start.sh"),
+     {"start.sh: note: it is a script, and its interpreter is /bin/sh, which the device must "
+      "have; without it the log says \"its interpreter /bin/sh is missing\""},
+     0},
+    {"a program not marked executable",
+     [](const std::string &game) {
+         game_of("#!/bin/sh\necho hello\n", "start.sh")(game);
+         fs::permissions(game + "/start.sh", fs::perms::owner_read | fs::perms::owner_write |
+                                                 fs::perms::group_read | fs::perms::others_read);
+     },
+     {path_note("start.sh"),
+      "start.sh: note: it is not marked executable: on the card's FAT every file may be run, but "
+      "on a PC the start fails with \"Permission denied (it is not marked executable)\". To try "
+      "it there, mark it executable (chmod +x).",
+      "start.sh: note: it is a script, and its interpreter is /bin/sh, which the device must "
+      "have; without it the log says \"its interpreter /bin/sh is missing\"",
+      summary(0, 0, 3)},
+     0,
+     true},
     {"an ELF file cut short",
      game_of(static_game().substr(0, 30)),
-     {failed("game", "Exec format error (the file is cut short: 30 bytes; copy it again)."),
-      summary(1, 0, 1)},
-     1},
+     {path_note("game"), cut_short_error("game", "30 bytes"), summary(1, 0, 1)},
+     1,
+     true},
     {"an ELF header cut before its machine",
      game_of(static_game().substr(0, 19)),
      {failed("game", "Exec format error. Its ELF header is cut short or of no known kind: copy "
@@ -1053,13 +1172,21 @@ const CheckCase check_cases[] = {
      1},
     {"program headers cut short",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)),
-     {failed("game", "Exec format error (the file is cut short: 60 bytes; copy it again).")},
+     {cut_short_error("game", "60 bytes")},
      1},
     // The ELF header, then PT_LOAD, PT_INTERP and PT_DYNAMIC, then the loader's path.
     {"the loader's path cut short",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 52 + 3 * 32 + 2)),
-     {failed("game", "Input/output error (the file is cut short: 150 bytes; copy it again).")},
+     {cut_short_error("game", "150 of 274 bytes")},
      1},
+    // Its headers whole, it starts, and stops by a signal where it touches what
+    // is missing; its build attributes, past the end too, are no finding of
+    // their own.
+    {"a program cut short in its body",
+     game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 200)),
+     {path_note("game"), cut_short_error("game", "200 of 274 bytes"), summary(1, 0, 1)},
+     1,
+     true},
     {"program headers of another size",
      game_of([] {
          std::string bytes = elf::linked(old_abi_program({"libc.so.6"}));
@@ -1075,7 +1202,7 @@ const CheckCase check_cases[] = {
          elf::put(bytes, 28, 0x7fffff00, 4, false);
          return bytes;
      }()),
-     {failed("game", "Exec format error (the file is cut short: 274 bytes; copy it again).")},
+     {cut_short_error("game", "274 bytes")},
      1},
     {"a huge count of program headers",
      game_of(elf::linked(changed(old_abi_program({"libc.so.6"}),
@@ -1185,14 +1312,78 @@ TEST_F(CheckCannotRead, WrongOptions)
 
 // ---- The same words as the launcher's ----
 
+// A library that nobody holds: the check says the loader's own words, as the
+// log holds them for the demo started without its library.
+TEST_F(Launcher, TheLoadersWordsForAMissingLibraryAreTheChecks)
+{
+    fs::copy(setting("DEMO_DIR"), dir, fs::copy_options::recursive);
+    fs::remove(dir + "/demo_launcher.log");
+    fs::remove(dir + "/Corvelane/libgreeting.so");
+    run();
+
+    std::string program = dir + "/demo";
+    EXPECT_EQ(read_file(dir + "/demo_launcher.log"),
+              banner(program) + missing_library_line(program, "libgreeting.so") + "\n" +
+                  exit_end_line(missing_library_status) + "\n");
+}
+
+// The check notes a program not marked executable exactly where the log, on a
+// PC, says so: by the bits that apply to the user who runs both, as the
+// system reads them (for root, any execute bit at all).
+TEST_F(Launcher, TheCheckNotesAProgramNotMarkedExecutableWhereTheLogSaysSo)
+{
+    const std::string note = "start.sh: note: it is not marked executable";
+    const std::string said = "(it is not marked executable)";
+    for (fs::perms mode : {fs::perms(0644), fs::perms(0601), fs::perms(0610), fs::perms(0755)}) {
+        write_file(dir + "/launcher.conf", "start.sh\n");
+        write_file(dir + "/start.sh", "#!/bin/sh\necho hello\n");
+        fs::permissions(dir + "/start.sh", mode);
+        run();
+        bool log_says = read_file(dir + "/start.sh_launcher.log").find(said) != std::string::npos;
+        Checked checked = run_check({dir}, root);
+        bool check_notes = checked.out.find(note) != std::string::npos;
+        EXPECT_EQ(check_notes, log_says) << "mode " << std::oct << int(mode) << ":\n"
+                                         << checked.out;
+    }
+}
+
+// Every launcher is known by the banner its logs begin with: the build's own,
+// and one that holds it across the check's reads.
+TEST(IsALauncher, KnowsAnyLauncherByItsBanner)
+{
+    const std::string banner = banner_format, elf = static_game();
+    const struct {
+        const char *what;
+        std::string file;
+        bool launcher;
+    } cases[] = {
+        {"this build's launcher", read_file(setting("LAUNCHER")), true},
+        {"the probe", read_file(setting("PROBE")), false},
+        {"an ELF file that holds the banner", elf + banner, true},
+        {"the banner across a read's end",
+         elf + std::string((1 << 16) - elf.size() - 10, 'x') + banner, true},
+        {"the banner at a read's start", elf + std::string((1 << 16) - elf.size(), 'x') + banner,
+         true},
+        {"the banner less its last byte", elf + banner.substr(0, banner.size() - 1), false},
+        {"a script that holds it", "#!/bin/sh\n# " + banner, false},
+        {"an empty file", "", false},
+    };
+    for (const auto &c : cases) {
+        int file = file_holding(c.file);
+        EXPECT_EQ(is_a_launcher(file), c.launcher) << c.what;
+        close(file);
+    }
+}
+
 // A fault that the launcher's log, or launcher.log, and the check both tell
 // of: the check must say the log's line, from where `shared_from` begins in it.
 struct SharedFault {
     const char *what;
     LayOut lay_out;
-    std::string log;         // the file the launcher tells of it in; empty: the program's log
-    std::string line_starts; // the start of its line there
-    std::string shared_from; // where the words the check shares begin in that line
+    std::string log;            // the file the launcher tells of it in; empty: the program's log
+    std::string line_starts;    // the start of its line there
+    std::string shared_from;    // where the words the check shares begin in that line
+    std::string shared_to = {}; // ... and where they end, if before the line's end
 };
 
 void PrintTo(const SharedFault &c, std::ostream *os)
@@ -1234,7 +1425,19 @@ const SharedFault shared_faults[] = {
      "Could not start"},
     {"a copy cut short in its program headers",
      game_of(elf::linked(old_abi_program({"libc.so.6"})).substr(0, 60)), "", "Could not start",
-     "Could not start"},
+     "the file is cut short", ")"},
+    {"a copy cut short in its loader's path",
+     [](const std::string &game) {
+         conf(game, "game\n");
+         probe_cut_at(game + "/game", probe_loader_offset() + 5);
+     },
+     "", "Could not start", "the file is cut short", ")"},
+    {"a copy cut short in its body",
+     [](const std::string &game) {
+         conf(game, "game\n");
+         probe_cut_at(game + "/game", probe_needed_size() / 2);
+     },
+     "", "Program ended by signal", "the file is cut short"},
     {"a name with a blank",
      [](const std::string &game) {
          conf(game, "my game\n");
@@ -1243,6 +1446,15 @@ const SharedFault shared_faults[] = {
      "", "Could not start", "Could not start"},
     {"an absolute name", [](const std::string &game) { conf(game, "/game\n"); }, "",
      "Could not start", "Could not start"},
+    {"launcher.conf that names a copy of the launcher",
+     [](const std::string &game) {
+         conf(game, "launcher.gpe\n");
+         fs::copy_file(setting("LAUNCHER"), game + "/launcher.gpe");
+     },
+     "", "Could not start", "Could not start"},
+    {"a missing program whose name holds an escape sequence",
+     [](const std::string &game) { conf(game, "ga\x1b[2Jme\n"); }, "", "Could not start",
+     "Could not start"},
 };
 
 class SameWords : public Launcher, public testing::WithParamInterface<SharedFault> {};
@@ -1260,8 +1472,11 @@ TEST_P(SameWords, AsTheLaunchersLog)
     Outcome ran = run();
     std::string said;
     for (const std::string &line : lines_of(read_file(dir + "/" + log)))
-        if (line.rfind(c.line_starts, 0) == 0)
+        if (line.rfind(c.line_starts, 0) == 0) {
             said = line.substr(line.find(c.shared_from));
+            if (!c.shared_to.empty())
+                said.resize(std::min(said.size(), said.find(c.shared_to)));
+        }
     ASSERT_FALSE(said.empty()) << log << " holds no line starting " << c.line_starts << ":\n"
                                << read_file(dir + "/" + log) << ran.out;
     // Where the check takes the card to be mounted, the directory's path on

@@ -1,6 +1,7 @@
 // The launcher's behaviour on the road of one run and its usual failures.
 #include "elf_headers.h"
 #include "launcher_run.h"
+#include "probe_file.h"
 #include "root_steps.h"
 
 #include <elf.h>
@@ -251,32 +252,6 @@ void probe_with_loader(const std::string &path, const std::string &loader)
     executable_file(path, elf);
 }
 
-// Where the probe's PT_INTERP path lies in its file.
-size_t probe_loader_offset()
-{
-    std::string elf = read_file(setting("PROBE"));
-    Elf64_Ehdr header;
-    if (elf.size() < sizeof header) {
-        ADD_FAILURE() << "no probe to read";
-        return 0;
-    }
-    std::memcpy(&header, elf.data(), sizeof header);
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        std::memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
-        if (segment.p_type == PT_INTERP)
-            return segment.p_offset;
-    }
-    ADD_FAILURE() << "the probe has no PT_INTERP";
-    return 0;
-}
-
-// A copy of the probe cut short after `size` bytes, as a card pulled out too early leaves it.
-void probe_cut_at(const std::string &path, size_t size)
-{
-    executable_file(path, read_file(setting("PROBE")).substr(0, size));
-}
-
 // With "#!" before it and a carriage return and a newline after it, it fills
 // the 256 bytes of a script's first line that the launcher reads.
 const std::string longest_interpreter = "/" + std::string(251, 'w');
@@ -502,7 +477,31 @@ TEST_F(Launcher, SaysThatACopyCutShortInItsLoadersPathIsCutShort)
 
     EXPECT_EQ(log(), banner(program) + "FAILED !\nCould not start " + program +
                          ": Input/output error (the file is cut short: " + std::to_string(size) +
-                         " bytes; copy it again)\n");
+                         " of " + std::to_string(probe_needed_size()) + " bytes; copy it again)\n");
+    EXPECT_EQ(r.out, menu_report());
+}
+
+// Cut within its segments, a copy starts, and the system ends it by a signal
+// where it touches what is missing (SIGSEGV on a PC, where the kernel cannot
+// clear the end of its data; SIGBUS on ARM): the end line says that it is cut
+// short. (A whole program ended by a signal gets no such fact: ProgramEnds.)
+TEST_F(Launcher, SaysThatACopyCutShortInItsSegmentsIsCutShortWhenItEnds)
+{
+    write_conf("demo");
+    std::string program = dir + "/demo";
+    const size_t needed = probe_needed_size(), size = needed / 2;
+    probe_cut_at(program, size);
+    Outcome r = run();
+
+    std::string got = log();
+    std::string head = banner(program) + "Program ended by signal ";
+    EXPECT_EQ(got.substr(0, head.size()), head);
+    EXPECT_TRUE(std::regex_match(got.substr(std::min(head.size(), got.size())),
+                                 std::regex("(11 \\(Segmentation fault\\)|7 \\(Bus error\\)); "
+                                            "the file is cut short: " +
+                                            std::to_string(size) + " of " + std::to_string(needed) +
+                                            " bytes; copy it again\n")))
+        << got;
     EXPECT_EQ(r.out, menu_report());
 }
 
@@ -535,6 +534,60 @@ TEST_F(Launcher, WarnsOfAScriptWithWindowsLineEndingsThatStillStarts)
         EXPECT_EQ(got.find("never"), std::string::npos) << got;
         EXPECT_EQ(r.out, menu_report());
     }
+}
+
+// A name in launcher.conf may hold control bytes (an escape sequence, a bell),
+// which would reach the log, launcher.log and a terminal raw: the program's
+// path and the log's are shown as every byte from the program's file is, each
+// such byte escaped, in the banner and in each of the launcher's messages. The
+// program is still started by its own name.
+TEST_F(Launcher, ShowsTheControlBytesOfTheNameEscaped)
+{
+    const std::string name = "de\x1b[2Jmo\x07", shown = "de\\x1b[2Jmo\\x07";
+    const std::string program = dir + "/" + name, shown_program = dir + "/" + shown;
+    auto log_of = [this](const std::string &of) {
+        return read_file(dir + "/" + of + "_launcher.log");
+    };
+
+    write_conf(name + "\n");
+    install_probe(name);
+    Outcome r = run();
+    std::string got = log_of(name);
+    EXPECT_EQ(got.substr(0, got.find('\n') + 1), banner(shown_program)) << "a program that runs";
+    EXPECT_NE(got.find("argv0=" + program + "\n"), std::string::npos) << got;
+    EXPECT_EQ(r.out, menu_report());
+
+    fs::remove(program);
+    r = run();
+    EXPECT_EQ(log_of(name), banner(shown_program) + "FAILED !\nCould not start " + shown_program +
+                                ": No such file or directory\n")
+        << "a missing program";
+
+    executable_file(program, "#!/bin/sh -e\r\necho never\r\n");
+    r = run();
+    std::string warned = banner(shown_program) + "Warning: " + shown_program +
+                         " has Windows line endings; its first line reads \"#!/bin/sh -e\\r\"\n";
+    EXPECT_EQ(log_of(name).substr(0, warned.size()), warned) << "a script that warns";
+
+    write_conf("no\x1b"
+               "dir/" +
+               name + "\n");
+    r = run();
+    std::string why = "Could not make the log no\\x1b"
+                      "dir/" +
+                      shown + "_launcher.log: No such file or directory\n";
+    EXPECT_EQ(read_file(dir + "/launcher.log"), why) << "a log that cannot be made";
+    EXPECT_EQ(r.out.substr(0, why.size()), why);
+
+    std::string where = directory_of(root, 99 - 1 - name.size() + 1); // one byte too long
+    write_file(where + "/launcher.conf", name + "\n");
+    r = run_in(where, {});
+    std::string too_long = where + "/" + shown;
+    EXPECT_EQ(read_file(where + "/" + name + "_launcher.log"),
+              "Program path is longer than 99 bytes: " + too_long +
+                  " is 100 bytes; move the game "
+                  "to a shorter path\nFAILED !\n")
+        << "a path too long";
 }
 
 // The device menu lists the launcher by its file name, so a packager renames
@@ -1043,6 +1096,18 @@ TEST_F(Launcher, WritesNoMessageThroughALinkInPlaceOfLauncherLog)
         EXPECT_EQ(read_file(root + "/elsewhere.txt"), "someone else's\n") << target;
         EXPECT_FALSE(fs::exists(dir + "/missing.txt")) << target;
     }
+}
+
+// Nor through another name of a file (a hard link, on a PC's file system),
+// which is that file itself: it is left as it was.
+TEST_F(Launcher, WritesNoMessageIntoALauncherLogWithOtherNames)
+{
+    write_file(root + "/elsewhere.txt", "someone else's\n");
+    ASSERT_EQ(link((root + "/elsewhere.txt").c_str(), (dir + "/launcher.log").c_str()), 0);
+    Outcome r = run();
+
+    EXPECT_EQ(r.out, "Could not read launcher.conf\n" + menu_report());
+    EXPECT_EQ(read_file(root + "/elsewhere.txt"), "someone else's\n");
 }
 
 // launcher.log tells only of a run that left no program log: the newest log tells.

@@ -215,6 +215,25 @@ INSTANTIATE_TEST_SUITE_P(Targets, ALinkInPlaceOfTheLog,
                                          LinkedLog{"to_nothing", "missing.log", false}),
                          [](const auto &info) { return std::string(info.param.what); });
 
+// A log with other names (`ln save.dat demo_launcher.log`, on a PC's file
+// system) is that other file: emptied and written, it would lose the save. It
+// is refused as a symbolic link is, in words of its own, before anything
+// empties it, and the file and its names are left as they were.
+TEST_F(Faults, ALogWithOtherNamesIsRefusedAndLeftAsItWas)
+{
+    const std::string saved = "level 3, 1200 points\n", log_path = dir + "/demo_launcher.log";
+    write_file(root + "/save.dat", saved);
+    ASSERT_EQ(link((root + "/save.dat").c_str(), log_path.c_str()), 0);
+    Outcome r = run();
+
+    expect_started_without_a_log(
+        r, "Could not make the log demo_launcher.log: it has other names (hard links)\n");
+    EXPECT_EQ(read_file(root + "/save.dat"), saved) << "the save beside the game";
+    struct stat file;
+    ASSERT_EQ(stat(log_path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_nlink, 2u);
+}
+
 // Splits what follows the probe's own lines into the two streams' numbered lines.
 void expect_numbered_lines(const std::string &log, size_t from, long lines)
 {

@@ -156,33 +156,48 @@ std::string card_elf_start()
     return start;
 }
 
-// The cut rules, written out plainly: an ELF file whose ELF header, or a
-// program header up to the first PT_INTERP, or the path that PT_INTERP names
-// (2 to 256 bytes, its offset and size within 32 bits) lies past the data's end.
-bool expected_cut_short(const std::string &data)
+// The cut rules, written out plainly: an ELF file is cut short where the data
+// ends before its ELF header or its program headers (of the class's size, 1 to
+// 256 of them, their offset within 32 bits), or before the end of PT_INTERP's
+// path or of the file's part of a PT_LOAD segment that has one (each offset
+// and size within 32 bits, and the end within 2 GiB, or it lies past every
+// end). Gives the data's size and what the headers need, or 0 where they
+// cannot all be read or a part ends past 2 GiB.
+std::optional<std::pair<uint64_t, uint64_t>> expected_cut_short(const std::string &data)
 {
+    const uint64_t limit = 0x7fffffff, past = limit + 1;
     bool wide = data[4] == 2, big = data[5] == 2;
-    size_t word = wide ? 8 : 4, entry = wide ? 56 : 32;
-    if (data.size() < (wide ? 64u : 52u))
-        return true;
+    size_t word = wide ? 8 : 4, entry = wide ? 56 : 32, header = wide ? 64 : 52;
+    if (data.size() < header)
+        return std::make_pair(uint64_t(data.size()), uint64_t(0));
     auto headers = *field_at(data, wide ? 32 : 28, word, big);
     auto entry_size = *field_at(data, wide ? 54 : 42, 2, big);
     auto count = *field_at(data, wide ? 56 : 44, 2, big);
-    if (headers > 0xffffffff || entry_size != entry || count > 256)
-        return false;
+    if (count == 0 || entry_size != entry || count > 256)
+        return std::nullopt;
+    auto end_of = [&](uint64_t offset, uint64_t size) {
+        return offset > 0xffffffff || size > 0xffffffff || offset + size > limit ? past
+                                                                                 : offset + size;
+    };
+    uint64_t table = end_of(headers, count * entry);
+    if (table > data.size())
+        return std::make_pair(uint64_t(data.size()), uint64_t(0));
+    uint64_t needed = std::max<uint64_t>(header, table);
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t at = headers + i * entry;
-        if (at + entry > data.size())
-            return true;
-        if (*field_at(data, at, 4, big) != 3)
+        uint64_t type = *field_at(data, at, 4, big);
+        if (type != 1 && type != 3)
             continue;
         auto offset = *field_at(data, at + (wide ? 8 : 4), word, big);
         auto size = *field_at(data, at + (wide ? 32 : 16), word, big);
-        if (offset > 0xffffffff || size > 0xffffffff || size < 2 || size > 256)
-            return false;
-        return offset + size > data.size();
+        bool fits = offset <= 0xffffffff && size <= 0xffffffff;
+        if (fits && type == 1 && size == 0)
+            continue;
+        needed = std::max(needed, fits ? end_of(offset, size) : past);
     }
-    return false;
+    if (needed <= data.size())
+        return std::nullopt;
+    return std::make_pair(uint64_t(data.size()), needed > limit ? 0 : needed);
 }
 
 // Whether a "#!" line names no interpreter: blanks only up to its end.
@@ -199,7 +214,8 @@ bool expected_no_interpreter(const std::string &data)
 // whose first 20 bytes hold a known class and byte order is named by its
 // machine where that is not the launcher's (whose ELF header starts `own`),
 // else by its class, else by its byte order, unless it is cut short, which is
-// said instead with its size; a file cut short within the magic is an ELF
+// said instead with its size, and what its headers need where that is known; a
+// file cut short within the magic is an ELF
 // file; a byte-order mark, a "#!" line naming no interpreter and a file that
 // starts with neither "#!" nor ELF are named.
 std::string expected_exec_format_hint(const std::string &data, const std::string &own)
@@ -215,8 +231,9 @@ std::string expected_exec_format_hint(const std::string &data, const std::string
         if (start.size() < 20 || (start[4] != 1 && start[4] != 2) ||
             (start[5] != 1 && start[5] != 2))
             return "";
-        if (expected_cut_short(data))
-            return "(the file is cut short: " + std::to_string(data.size()) +
+        if (auto cut = expected_cut_short(data))
+            return "(the file is cut short: " + std::to_string(cut->first) +
+                   (cut->second > 0 ? " of " + std::to_string(cut->second) : "") +
                    " bytes; copy it again)";
         uint64_t machine = machine_of(start);
         if (machine != machine_of(own)) {

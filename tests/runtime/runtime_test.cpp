@@ -27,7 +27,8 @@ std::vector<int> numbers_up_to(int last)
 }
 
 // The errors that the calls whose failures the launcher reports can give, as
-// their manuals list them (execve, open, fstat, fcntl, getcwd, vfork), and the
+// their manuals list them (execve, open, fstat, fcntl, ftruncate, getcwd,
+// vfork), and the
 // file systems' own (EIO, ESTALE, EUCLEAN, EREMOTEIO, EDQUOT, ENOMEDIUM).
 const int reported_errors[] = {
     0,       EPERM,   ENOENT,       EINTR,  EIO,      ENXIO,     E2BIG,   ENOEXEC,

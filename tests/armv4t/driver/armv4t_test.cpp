@@ -38,7 +38,9 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds boot_limit(120);
 const std::string kernel_command_line = "console=ttyS0,115200 rdinit=/init panic=-1 quiet";
 const std::string card_unmounted = "init: the card is unmounted";
-// The card binary's budget while it waits beside the game.
+// The card binary's budget while it waits beside the game: Pss the four pages
+// of code and constants that a usual run touches, and a page each of its data
+// and its stack.
 constexpr long anonymous_budget_kb = 12;
 constexpr long pss_budget_kb = 24;
 const std::string library_setting = "LD_LIBRARY_PATH=./Corvelane";

@@ -1,6 +1,6 @@
-// How the log shows bytes taken from a file whose bytes are untrusted, as a
-// table of cases.
-#include "log_lines.h"
+// How the launcher shows bytes it did not write itself, from a file whose bytes
+// are untrusted or from a name, as tables of cases.
+#include "shown_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,34 @@ TEST(ShowBytes, TakesEveryByte)
         } else {
             EXPECT_EQ(got, one) << byte;
         }
+    }
+}
+
+// A text without control bytes is shown as it is, with no copy made; one with
+// them is shown in the buffer given, as show_bytes shows it.
+TEST(ShownText, IsTheTextItselfOrItsBytesShown)
+{
+    const struct {
+        const char *what;
+        std::string text, shown;
+        bool copied;
+    } cases[] = {
+        {"nothing", "", "", false},
+        {"a path", "/mnt/sd/game/game", "/mnt/sd/game/game", false},
+        {"UTF-8 and a blank", "/mnt/sd/caf\xc3\xa9 game", "/mnt/sd/caf\xc3\xa9 game", false},
+        {"an escape sequence", "/mnt/sd/\x1b[2Jgame", "/mnt/sd/\\x1b[2Jgame", true},
+        {"a newline that would forge a line", "game\nFAILED !", "game\\nFAILED !", true},
+        {"the delete byte at the end", "game\x7f", "game\\x7f", true},
+        {"a tab at the start", "\tgame", "\\tgame", true},
+    };
+    for (const auto &c : cases) {
+        std::string buffer(SHOWN_BYTE_SIZE * c.text.size() + 2, '#');
+        const char *shown = shown_text(c.text.c_str(), buffer.data());
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(shown == buffer.data(), c.copied) << c.what;
+        if (!c.copied)
+            EXPECT_EQ(buffer, std::string(buffer.size(), '#')) << c.what << ": the buffer written";
+        EXPECT_EQ(buffer.back(), '#') << c.what << ": written past the buffer";
     }
 }
 
