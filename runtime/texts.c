@@ -10,7 +10,7 @@
    number is named by its number. Each number here has its text in
    error_words, in the same order; the texts are packed one after another,
    each with its zero, rather than pointed at, so that the card binary keeps
-   to its 16 kB. */
+   to its 20 kB. */
 static const unsigned char error_numbers[] = {
     0,       EPERM,   ENOENT,       EINTR,  EIO,       ENXIO,     E2BIG,   ENOEXEC,
     EBADF,   EAGAIN,  ENOMEM,       EACCES, EFAULT,    EBUSY,     EEXIST,  ENODEV,

@@ -44,7 +44,7 @@ enum {
 };
 
 /* The ARM ABI's names of the Tag_CPU_arch values, from 0, packed one after
-   another, each with its zero, so that the card binary keeps to its 16 kB;
+   another, each with its zero, so that the card binary keeps to its 20 kB;
    the first, for the architectures before v4, has no name to write. */
 static const char architecture_words[] = "\0"
                                          "v4\0"

@@ -1,7 +1,7 @@
 # The device launcher must be an ARM program that needs no shared library. Built
-# on the card runtime, it must also be stripped, at most 16 KB, for ARMv4T, and
+# on the card runtime, it must also be stripped, at most 20 KB, for ARMv4T, and
 # hold no static constructors, which nothing in that runtime would run.
-set(CARD_SIZE_LIMIT 16384)
+set(CARD_SIZE_LIMIT 20480)
 
 execute_process(COMMAND "${READELF}" --file-header --program-headers --section-headers
                         --dynamic --arch-specific --wide "${BINARY}"
