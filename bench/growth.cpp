@@ -108,6 +108,10 @@ void write_program(const std::string &path, const std::string &noop, size_t byte
     program.resize(bytes, '\0');
     std::ofstream(path, std::ios::binary) << program;
     fs::permissions(path, fs::perms::owner_all);
+    if (fs::file_size(path) != bytes) {
+        std::fprintf(stderr, "could not write %zu bytes to %s\n", bytes, path.c_str());
+        std::exit(2);
+    }
 }
 
 // The log as the row has it before the run: empty, or of its size in blocks
