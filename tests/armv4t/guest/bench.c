@@ -135,7 +135,8 @@ static int gather(struct contender *contenders)
             }
             at += entry->d_reclen;
         }
-    close(root);
+    if (root >= 0)
+        close(root);
     if (count > 0) {
         contenders[count].directory[0] = '\0';
         contenders[count].label = BENCH_ALONE;

@@ -26,7 +26,9 @@ static int is_blank(char c)
 static int read_name(char *name)
 {
     int conf = open("launcher.conf", O_RDONLY);
-    ssize_t got = conf < 0 ? -1 : read(conf, name, NAME_SIZE - 1);
+    if (conf < 0)
+        return -1;
+    ssize_t got = read(conf, name, NAME_SIZE - 1);
     close(conf);
     if (got <= 0)
         return -1;
