@@ -42,8 +42,9 @@ constexpr size_t KB = 1024, MB = 1024 * KB;
 // taken.
 constexpr size_t BLOCK_ROUNDS = 100;
 // The least that the run tells apart, as a part of the own share, however
-// close the rows of the same work come.
-constexpr double LEAST_RESOLVED = 0.01;
+// close the rows of the same work come: in runs of 1000 rounds on a shared
+// machine they came up to 2.5 % apart.
+constexpr double LEAST_RESOLVED = 0.05;
 constexpr int WARM_UP = 5;
 
 // What the launcher meets in one row. The ancestors are the launcher's, init
