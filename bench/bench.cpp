@@ -24,10 +24,9 @@
 // the release build with its last byte changed, so that the walk compares all
 // but one of its bytes; in the other, the release build with one byte more,
 // whose size alone tells it apart. The difference of the two is the comparison.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
+
+#include "block_ratios.h"
+#include "rounds.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,33 +56,6 @@ struct Variant {
     std::string dir; // where it runs, when not in the shared run directory
 };
 
-double now_ms()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Runs a program from `dir`, its streams on /dev/null, to its end; gives its status.
-int run_in(const std::string &path, const std::string &dir)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0)
-            _exit(126);
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(null);
-        execl(path.c_str(), path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return status;
-}
-
 // One round trip: a launcher to its end (which is the end of the menu it has
 // become), or the program and then the menu alone.
 double run_once(const Variant &variant, std::string dir)
@@ -95,7 +67,7 @@ double run_once(const Variant &variant, std::string dir)
     if (variant.alone && status == 0)
         status = run_in(variant.path, fs::path(variant.path).parent_path());
     double took = now_ms() - start;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!ended_well(status)) {
         std::fprintf(stderr, "%s did not reach the menu (status %d)\n", variant.label.c_str(),
                      status);
         std::exit(2);
@@ -103,56 +75,9 @@ double run_once(const Variant &variant, std::string dir)
     return took;
 }
 
-// A ratio as the tables print it, two decimals, so that a budget is judged on
-// the figure that is shown.
-double shown(double ratio)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", ratio);
-    return std::strtod(text, nullptr);
-}
-
-template <typename T> T median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// The values of rounds [first, first + count).
-std::vector<double> block_of(const std::vector<double> &values, size_t first, size_t count)
-{
-    return std::vector<double>(values.begin() + long(first), values.begin() + long(first + count));
-}
-
-// A launcher's round trip and own share against the minimal C launcher's, each
-// the median of its ratios within the blocks of rounds.
-struct Ratios {
-    double round_trip, own_share;
-};
-
 Ratios block_ratios(const Variant &v, const Variant &minimal, const Variant &alone, size_t block)
 {
-    std::vector<double> round_trips, own_shares;
-    for (size_t first = 0; first + block <= v.round_trips_ms.size(); first += block) {
-        double mine = median(block_of(v.round_trips_ms, first, block));
-        double theirs = median(block_of(minimal.round_trips_ms, first, block));
-        double base = median(block_of(alone.round_trips_ms, first, block));
-        round_trips.push_back(mine / theirs);
-        own_shares.push_back((mine - base) / (theirs - base));
-    }
-    return {median(round_trips), median(own_shares)};
-}
-
-void install_program(const std::string &dir, const std::string &program)
-{
-    fs::copy_file(program, dir + "/program", fs::copy_options::overwrite_existing);
-}
-
-// A directory whose launcher.conf names `program`.
-void make_run_dir(const std::string &dir, const char *program)
-{
-    fs::create_directories(dir + "/Corvelane");
-    std::ofstream(dir + "/launcher.conf") << program << "\n";
+    return ::block_ratios(v.round_trips_ms, minimal.round_trips_ms, alone.round_trips_ms, block);
 }
 
 // The release build as an outer launcher in `dir`, whose program starts the

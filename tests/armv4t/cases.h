@@ -18,8 +18,19 @@
 /* The word on the kernel's command line that makes init run the power-cut case
    and then wait for the power to go, instead of running the others. */
 #define POWER_CUT_BOOT "power-cut"
+/* The word that makes init run the bench instead, for the number of rounds
+   that the next word gives: the launchers in the card root's directories named
+   BENCH_PREFIX and more, each beside the game BENCH_GAME, and the game and the
+   menu alone, named BENCH_ALONE. Their times go into BENCH_TIMES on the card. */
+#define BENCH_BOOT "bench"
+#define BENCH_PREFIX "bench-"
+#define BENCH_GAME "noop"
+#define BENCH_ALONE "alone"
+#define BENCH_TIMES "bench.txt"
+/* Rounds run before the timed ones, so that every file is in the page cache. */
+#define BENCH_WARM_UP 5
 
-enum boot { BOOT_CASES, BOOT_POWER_CUT };
+enum boot { BOOT_CASES, BOOT_POWER_CUT, BOOT_BENCH };
 enum start_path { START_RELATIVE, START_FULL };
 
 struct test_case {

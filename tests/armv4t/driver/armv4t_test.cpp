@@ -11,6 +11,7 @@
 //   MENU_DIR, MENU_MARKER          the device menu's directory, the line it prints last
 //   SAVE_NAME, SAVE_BYTES          the save file the saving game writes
 #include "armv4t/cases.h"
+#include "bench_boot.h"
 #include "emulated_handheld.h"
 #include "test_directories.h"
 #include "test_settings.h"
@@ -38,6 +39,8 @@ namespace fs = std::filesystem;
 constexpr std::chrono::seconds boot_limit(120);
 const std::string kernel_command_line = "console=ttyS0,115200 rdinit=/init panic=-1 quiet";
 const std::string card_unmounted = "init: the card is unmounted";
+// The bench boot's rounds take longer than every case together.
+constexpr std::chrono::minutes bench_limit(30);
 // The card binary's budget while it waits beside the game: Pss the four pages
 // of code and constants that a usual run touches, and a page each of its data
 // and its stack.
@@ -393,6 +396,22 @@ const std::map<std::string, std::function<void(const OnCard &)>> expectations = 
     {"power-cut", expect_saved_before_the_cut},
 };
 
+// The words, then more of them.
+std::vector<std::string> joined(std::vector<std::string> words,
+                                const std::vector<std::string> &more)
+{
+    words.insert(words.end(), more.begin(), more.end());
+    return words;
+}
+
+// What a boot starts from: the bench boot has an initramfs of its own, more
+// time, and qemu's options for its clock.
+struct Boot {
+    std::string initramfs = setting("INITRAMFS");
+    Clock::duration limit = boot_limit;
+    std::vector<std::string> options;
+};
+
 // The emulated handheld with a card of its own, made for one kind of boot.
 class Handheld : public testing::Test {
 protected:
@@ -439,8 +458,8 @@ protected:
         }
         if (row.launcher)
             ASSERT_NO_FATAL_FAILURE(
-                tool({setting("MCOPY"), "-o", "-i", card, setting("LAUNCHERS") + "/" + row.launcher,
-                      here + "/launcher.gpe"}));
+                tool({setting("MCOPY"), "-o", "-i", card,
+                      fs::path(setting("LAUNCHERS")) / row.launcher, here + "/launcher.gpe"}));
     }
 
     void make_card(boot kind)
@@ -458,15 +477,17 @@ protected:
 
     // Boots until the machine restarts itself, or until `enough` says so.
     Ran power_on(const std::string &kernel, const std::string &init_arguments,
-                 const std::function<bool(const std::string &)> &enough = nullptr)
+                 const std::function<bool(const std::string &)> &enough = nullptr,
+                 const Boot &boot = Boot())
     {
         std::string command_line = kernel_command_line;
         if (!init_arguments.empty())
             command_line += " -- " + init_arguments;
-        Ran qemu = run({setting("QEMU"), "-M", "sx1", "-nographic", "-no-reboot", "-kernel",
-                        kernel_image(kernel), "-initrd", setting("INITRAMFS"), "-append",
-                        command_line, "-drive", "if=sd,format=raw,file=" + card.string()},
-                       boot_limit, false, enough);
+        Ran qemu = run(joined({setting("QEMU"), "-M", "sx1", "-nographic", "-no-reboot", "-kernel",
+                               kernel_image(kernel), "-initrd", boot.initramfs, "-append",
+                               command_line, "-drive", "if=sd,format=raw,file=" + card.string()},
+                              boot.options),
+                       boot.limit, false, enough);
         console = qemu.out;
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(qemu.took).count();
         std::cout << kernel << ": the boot took " << ms << " ms\n";
@@ -539,5 +560,63 @@ TEST_F(Handheld, PowerCutOnTheOldAbi)
         << checked.out;
     EXPECT_TRUE(checked.status == 0 || checked.status == 1) << checked.out;
 }
+
+// The bench boot: the card launcher against the minimal one on the card's
+// runtime, and the other launchers of the settings beside them, each in a
+// directory of its own with the do-nothing game. Whether the card launcher
+// meets its goal is printed; the test fails where the boot measured nothing
+// whole.
+class Bench : public Handheld, public testing::WithParamInterface<std::string> {
+protected:
+    std::vector<BenchLauncher> launchers = bench_launchers(setting("BENCH_LAUNCHERS"));
+    std::vector<std::string> directories;
+    std::vector<test_case> rows; // each launcher's, its directory in `directories`
+
+    void SetUp() override
+    {
+        Handheld::SetUp();
+        for (size_t i = 0; i < launchers.size(); ++i)
+            directories.push_back(bench_directory(i));
+        for (size_t i = 0; i < launchers.size(); ++i)
+            rows.push_back({directories[i].c_str(), BENCH_GAME "\n", BENCH_GAME, 0,
+                            launchers[i].file.c_str(), menu_environment, START_RELATIVE,
+                            BOOT_BENCH});
+    }
+};
+
+TEST_P(Bench, AgainstTheMinimalLauncher)
+{
+    ASSERT_NO_FATAL_FAILURE(expect_builds_of_their_own(launchers));
+    ASSERT_NO_FATAL_FAILURE(make_card(BOOT_BENCH));
+    for (const test_case &row : rows)
+        ASSERT_NO_FATAL_FAILURE(lay_out(row));
+    Boot boot;
+    boot.initramfs = setting("BENCH_INITRAMFS");
+    boot.limit = bench_limit;
+    boot.options = split(setting("BENCH_QEMU_OPTIONS"), ' ');
+    Ran qemu = power_on(GetParam(), std::string(BENCH_BOOT) + " " + setting("BENCH_ROUNDS"),
+                        nullptr, boot);
+    ASSERT_FALSE(qemu.timed_out) << "no end in time; the console:\n" << console;
+    ASSERT_NE(console.find(card_unmounted), std::string::npos) << "the console:\n" << console;
+    Ran times = run({setting("MTYPE"), "-i", card, std::string("::/") + BENCH_TIMES}, tool_limit);
+    ASSERT_EQ(times.status, 0) << "no " << BENCH_TIMES << "; the console:\n" << console;
+    BenchTimes measured = read_bench_times(times.out, launchers);
+    ASSERT_NO_FATAL_FAILURE(
+        expect_every_round(measured, launchers, std::stoul(setting("BENCH_ROUNDS"))));
+    // Each launcher started the game and logged its end, the minimal one too:
+    // one that reached the menu without would be timed for less than the job.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(launchers[i].name);
+        OnCard on{rows[i], GetParam(), card, console};
+        expect_files(on, {{std::string(BENCH_GAME) + "_launcher.log",
+                           banner(on.path_of(BENCH_GAME)) + exit_line(0)}});
+    }
+    std::cout << bench_report(measured, launchers, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Bench, testing::Values("oabi", "compat", "eabi"),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             return info.param;
+                         });
 
 } // namespace

@@ -13,7 +13,8 @@ enum {
     SYS_umount2 = 52,
     SYS_reboot = 88,
     SYS_getdents = 141,
-    SYS_nanosleep = 162
+    SYS_nanosleep = 162,
+    SYS_clock_gettime = 263
 };
 
 enum { REBOOT_MAGIC1 = (int)0xfee1dead, REBOOT_MAGIC2 = 672274793, REBOOT_RESTART = 0x01234567 };
@@ -51,6 +52,11 @@ int restart(void)
 int nanosleep(const struct timespec *length, struct timespec *left)
 {
     return (int)checked(arm_syscall2(SYS_nanosleep, length, left));
+}
+
+int clock_gettime(int clock, struct timespec *now)
+{
+    return (int)checked(arm_syscall2(SYS_clock_gettime, clock, now));
 }
 
 int getdents(int fd, struct linux_dirent *entries, unsigned int size)

@@ -8,7 +8,7 @@
 
 #include <sys/types.h>
 
-/* The 32-bit time of nanosleep, which an EABI kernel keeps only with
+/* The 32-bit time of nanosleep and clock_gettime, which an EABI kernel keeps only with
    COMPAT_32BIT_TIME. */
 struct timespec {
     long tv_sec;
@@ -29,6 +29,9 @@ int umount(const char *target);
 /* Restarts the machine; qemu's -no-reboot turns that into its end. */
 int restart(void);
 int nanosleep(const struct timespec *length, struct timespec *left);
+/* The clock that no one sets, as the kernel's 32-bit time gives it. */
+#define CLOCK_MONOTONIC 1
+int clock_gettime(int clock, struct timespec *now);
 int getdents(int fd, struct linux_dirent *entries, unsigned int size);
 /* A child that is a copy of the caller: the guests' programs go on in both. */
 pid_t fork(void);

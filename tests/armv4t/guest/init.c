@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "../cases.h"
+#include "bench.h"
 #include "calls.h"
 
 enum {
@@ -225,8 +226,13 @@ int main(int argc, char **argv)
     enum boot boot = argc > 1 && strncmp(argv[1], POWER_CUT_BOOT, sizeof POWER_CUT_BOOT) == 0
                          ? BOOT_POWER_CUT
                          : BOOT_CASES;
+    if (argc > 1 && strncmp(argv[1], BENCH_BOOT, sizeof BENCH_BOOT) == 0)
+        boot = BOOT_BENCH;
     mount_system();
-    if (mount_card() == 0)
+    int mounted = mount_card() == 0;
+    if (mounted && boot == BOOT_BENCH)
+        run_bench(argc > 2 ? argv[2] : 0);
+    else if (mounted)
         for (int i = 0; i < TEST_CASES; ++i)
             if (test_cases[i].boot == boot)
                 run_case(&test_cases[i], boot == BOOT_POWER_CUT);
