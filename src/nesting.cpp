@@ -194,13 +194,20 @@ static bool runs_this_launcher(pid_t pid, const file_identity &self)
    the ancestors are init and a shell, whose sizes are not the launcher's. */
 bool started_under_itself(const file_identity &self)
 {
+    /* The launcher's own stat is read once an ancestor's text size is known
+       to compare it with: never where the first process started the
+       launcher. */
     unsigned long own_text = 0;
-    (void)read_process_stat(own_stat, own_text);
+    bool own_read = false;
     pid_t ancestor = getppid();
     for (int step = 0; step < ANCESTOR_STEPS && ancestor > 0; ++step) {
         unsigned long text;
         pid_t parent = ancestor_stat(ancestor, text);
-        bool may_be_a_copy = own_text == 0 || text == 0 || text == own_text;
+        if (text != 0 && !own_read) {
+            (void)read_process_stat(own_stat, own_text);
+            own_read = true;
+        }
+        bool may_be_a_copy = text == 0 || own_text == 0 || text == own_text;
         if (may_be_a_copy && runs_this_launcher(ancestor, self))
             return true;
         ancestor = parent;
