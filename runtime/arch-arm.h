@@ -51,6 +51,7 @@
 #define SYS_sigreturn 119
 #define SYS_uname 122
 #define SYS_getpgid 132
+#define SYS_getsid 147
 #define SYS_rt_sigaction 174
 #define SYS_rt_sigprocmask 175
 #define SYS_rt_sigpending 176

@@ -187,6 +187,11 @@ pid_t getpgid(pid_t pid)
     return (pid_t)checked(arm_syscall1(SYS_getpgid, pid));
 }
 
+pid_t getsid(pid_t pid)
+{
+    return (pid_t)checked(arm_syscall1(SYS_getsid, pid));
+}
+
 int setpgid(pid_t pid, pid_t group)
 {
     return (int)checked(arm_syscall2(SYS_setpgid, pid, group));

@@ -137,8 +137,15 @@ bool wait_for_program(pid_t program, int &status, const received_signals &came, 
     }
 }
 
+/* The terminal is taken back from a group of the game's, never from the
+   session's leader, the shell at its prompt: it holds the terminal once its
+   job has ended as far as it can see (the shell that started the launcher in
+   the background, `sh -c 'launcher &'`, and ended), and no other group does
+   but its jobs, which it gives the terminal only while the launcher's is
+   stopped or in the background. */
 void take_terminal_back(const terminal &found)
 {
-    if (found.ours && !has_the_foreground(found))
+    pid_t foreground = found.ours ? tcgetpgrp(found.fd) : 0;
+    if (foreground > 0 && foreground != getpgrp() && foreground != getsid(0))
         hand_terminal_to(found.fd, getpgrp());
 }

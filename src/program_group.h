@@ -44,7 +44,7 @@ bool wait_for_program(pid_t program, int &status, const received_signals &came, 
 
 /* Gives the terminal's foreground back to the launcher's group, after the
    program's end and before the menu, where the terminal goes back to it and
-   some group of the program's has it. */
+   some group of the program's has it, not the shell itself. */
 void take_terminal_back(const terminal &found);
 
 #endif

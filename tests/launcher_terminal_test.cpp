@@ -156,7 +156,7 @@ TEST_P(FromTheTerminal, WhileTheLaunchersGroupHasItReachesTheGame)
     const TerminalSignal &c = GetParam();
     bool sent = false;
     auto started = std::chrono::steady_clock::now();
-    Outcome r = run({.env = {{"PROBE_GIVE_TERMINAL_BACK", "1"}, {"PROBE_AWAIT_SIGNAL", ready}},
+    Outcome r = run({.env = {{"PROBE_GIVE_TERMINAL_BACK", "parent"}, {"PROBE_AWAIT_SIGNAL", ready}},
                      .input = terminal,
                      .while_running = [&](pid_t launcher) {
                          if (!sent && game() > 0 && foreground() == launcher) {
@@ -470,6 +470,20 @@ TEST_F(UnderBash, TheTerminalComesBackFromWhicheverGroupOfTheGamesHeldIt)
     EXPECT_NE(screen.find("terminal=foreground"), std::string::npos) << screen;
 }
 
+// ... but never from the shell itself, the session's leader: here the game
+// gives it the terminal and ends, and the menu comes back in the background.
+TEST_F(UnderBash, TheTerminalIsNeverTakenFromTheShell)
+{
+    start_bash({{"PROBE_GIVE_TERMINAL_BACK", "session"}});
+    type_line(launcher_command());
+    ASSERT_TRUE(shows("argv0=" + menu));
+    ASSERT_TRUE(shows("bash$ "));
+
+    EXPECT_TRUE(ends_with(log(), exit_line(0))) << log();
+    EXPECT_EQ(menus_shown(), 1u) << screen;
+    EXPECT_NE(screen.find("terminal=background"), std::string::npos) << screen;
+}
+
 // A stop that does not come from the terminal (kill -STOP from elsewhere) stops
 // the game alone: the job goes on, and the launcher waits.
 TEST_F(UnderBash, AGameStoppedFromElsewhereDoesNotStopTheJob)
@@ -502,7 +516,7 @@ TEST_F(UnderBash, AfterCtrlZAndFgEveryProcessOfTheGamesGroupGoesOn)
     ASSERT_TRUE(eventually([&] { return game() > 0 && foreground() == getpgid(game()); }));
     type('\x1a');
     ASSERT_TRUE(shows("Stopped"));
-    ASSERT_EQ(state_of(game()), 'T');
+    ASSERT_TRUE(eventually([&] { return state_of(game()) == 'T'; }));
     type_line("fg");
     EXPECT_TRUE(eventually([&] { return state_of(game()) != 'T'; }))
         << "the program the script started is still stopped";
@@ -533,13 +547,21 @@ long cpu_time_of(pid_t pid)
 // Its game, stopped as it reads the terminal from the background, cannot use
 // the terminal: the launcher hangs it up and continues it, once, as the system
 // does a stopped group that nobody can continue any more.
+// The game reads once the shell has the terminal back: sh, its job, started
+// the launcher while it had the terminal, and the game reading then would read
+// on in the foreground.
 class Orphaned : public UnderBash {
 protected:
-    void start_orphaned_launcher(const std::map<std::string, std::string> &env)
+    void start_orphaned_launcher(std::map<std::string, std::string> env)
     {
+        std::string go = root + "/go";
+        fs::create_directory(go);
+        env["PROBE_RELEASE"] = go;
         start_bash(env);
         type_line("sh -c '" + launcher_command() + " &'");
         ASSERT_TRUE(shows("bash$ "));
+        ASSERT_TRUE(eventually([&] { return fs::exists(go + "/go") && foreground() == shell; }));
+        write_file(go + "/done", "");
     }
 };
 

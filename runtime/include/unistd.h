@@ -43,6 +43,8 @@ pid_t getppid(void);
 pid_t getpgrp(void);
 /* The process group of the process `pid`; -1 and ESRCH once it is gone. */
 pid_t getpgid(pid_t pid);
+/* The session of the process `pid` (0: the caller), its leader's pid. */
+pid_t getsid(pid_t pid);
 int setpgid(pid_t pid, pid_t group);
 /* The foreground process group of the terminal open at `fd`, and the setting
    of it; -1 and ENOTTY where `fd` is no terminal, or not the caller's

@@ -28,7 +28,8 @@
 //                          "read=LINE"
 //   PROBE_HAND_TERMINAL=PATH leave behind a child in a process group of its own
 //                          that has the terminal's foreground, until PATH exists
-//   PROBE_GIVE_TERMINAL_BACK=1 hand the terminal's foreground to its parent's group
+//   PROBE_GIVE_TERMINAL_BACK=WHOSE hand the terminal's foreground to its parent's
+//                          group ("parent") or its session leader's ("session")
 //   PROBE_GROUP_SIGNAL=N   send signal N to its whole process group
 //   PROBE_PARENT_SIGNAL=N  send signal N to its parent, the launcher
 //   PROBE_HELPER_PARENT_SIGNAL=N leave behind a child that sends signal N to the
@@ -242,8 +243,8 @@ int main(int argc, char **argv)
         setpgid(holder, holder);
         hand_terminal_to(holder);
     }
-    if (std::getenv("PROBE_GIVE_TERMINAL_BACK"))
-        hand_terminal_to(getpgid(getppid()));
+    if (const char *whose = std::getenv("PROBE_GIVE_TERMINAL_BACK"))
+        hand_terminal_to(std::string(whose) == "session" ? getsid(0) : getpgid(getppid()));
     if (const char *number = std::getenv("PROBE_GROUP_SIGNAL"))
         kill(0, std::atoi(number));
     if (const char *number = std::getenv("PROBE_PARENT_SIGNAL"))
