@@ -42,10 +42,16 @@ static bool has_the_foreground(const terminal &found)
     return tcgetpgrp(found.fd) == getpgrp();
 }
 
+/* The launcher's group may have lost the foreground since the launcher looked
+   (it was started in the background by a shell's job that has just ended,
+   `sh -c 'launcher &'`, and the shell has taken the terminal back): it is
+   looked at again, for the program's group must not take the terminal from
+   the shell. */
 void enter_own_group(const terminal &found)
 {
+    bool hand_over = found.ours && has_the_foreground(found);
     (void)setpgid(0, 0);
-    if (found.ours)
+    if (hand_over)
         hand_terminal_to(found.fd, getpgrp());
 }
 
