@@ -1,7 +1,7 @@
-/* launcher-check [OPTION]... DIR: checks a game directory on the PC, before it is copied
-   to the handheld's card, as the launcher will find it there. It prints one
-   line for each finding, in the launcher's own words wherever its log would
-   say the same, then what to do, and a summary line. */
+/* launcher-check [OPTION]... DIR: checks a game directory on the PC, before
+   it is copied to the handheld's card, as the launcher will find it there. It
+   prints one line for each finding, in the launcher's own words wherever its
+   log would say the same, then what to do, and a summary line. */
 #include "game_check.h"
 #include "options.h"
 #include "report.h"
@@ -11,7 +11,8 @@
 
 namespace {
 
-/* 1, something would stop the game, is the report's. */
+/* The exit statuses of a run that checks nothing; the report gives 1 where
+   something would stop the game. */
 enum { NOTHING_STOPS = 0, CANNOT_CHECK = 2 };
 
 void put_line(std::FILE *to, const std::string &line)

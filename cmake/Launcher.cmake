@@ -18,8 +18,8 @@ set(LAUNCHER_PARTS
 set(LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher.cpp ${LAUNCHER_PARTS})
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
-# The project's version, named once in project(): the launcher's file carries
-# it, and launcher-check and the packager's text say it.
+# The project's version, named once in project(), for the sources that say it:
+# the launcher's file carries it, and launcher-check prints it.
 set(LAUNCHER_VERSION_DEFINITION "LAUNCHER_VERSION=\"${PROJECT_VERSION}\"")
 
 # add_launcher(TARGET MENU_DIR [RUNTIME]) builds a launcher that returns to
