@@ -35,6 +35,8 @@ enum {
 };
 
 const char carriage_return = '\r';
+/* What Debian's armel port, its C library among it, is built for. */
+const char debian_armel_architecture[] = "ARMv5TE";
 const char windows_line_ends[] = "Save it with Unix line endings (for example with dos2unix).";
 
 /* Every reader here reads from where the file's offset stands. */
@@ -125,6 +127,22 @@ std::string type_words(unsigned long type)
     return "an ELF file of type " + std::to_string(type);
 }
 
+/* The flag alone does not make a program for `processor`: the C library
+   linked into it must be built for that processor too. */
+std::string rebuild_advice(int processor)
+{
+    std::string option = march_option(processor);
+    std::string advice = "Build it and its libraries with " + option +
+                         ", and link them with a C library built for " +
+                         architecture_words(processor) +
+                         " too, as the device's SDK's is: " + option +
+                         " alone still links the toolchain's own C library";
+    char fact[FACT_SIZE];
+    if (architecture_fact_for(architecture_named(debian_armel_architecture), processor, fact))
+        advice += ", and Debian's armel one is " + std::string(debian_armel_architecture) + " code";
+    return advice + ".";
+}
+
 /* An architecture newer than the target's is an error; one that the target
    runs but the family's oldest does not is noted as such. */
 void check_architecture(int built_for, const target &held_to, const std::string &subject,
@@ -135,8 +153,7 @@ void check_architecture(int built_for, const target &held_to, const std::string 
     if (architecture_fact_for(built_for, held_to.processor, fact)) {
         add(to, ERROR, subject,
             std::string(fact) + ": it stops with an illegal instruction on " +
-                processor_words(held_to.processor) + ". Build it and its libraries with " +
-                march_option(held_to.processor) + ".");
+                processor_words(held_to.processor) + ". " + rebuild_advice(held_to.processor));
     } else if (architecture_name(built_for) == nullptr) {
         add(to, NOTE, subject,
             "its file names no ARM architecture (its build attributes hold no Tag_CPU_arch), "

@@ -36,9 +36,15 @@ void add(report &to, level kind, const std::string &subject, const std::string &
     to.findings.push_back({kind, subject, text});
 }
 
-std::string finding_line(const finding &found)
+std::string finding_line(const finding &found, const std::string &directory)
 {
-    return escaped(found.subject + ": " + level_names[found.kind] + ": " + found.text);
+    std::string file = directory.empty() || directory.back() == '/' ? directory : directory + "/";
+    return escaped(file + found.subject + ": " + level_names[found.kind] + ": " + found.text);
+}
+
+bool said_when_quiet(const finding &found)
+{
+    return found.kind != NOTE;
 }
 
 std::string summary_line(const report &from, const std::string &target)

@@ -11,7 +11,7 @@ enum level { NOTE, WARNING, ERROR };
 
 struct finding {
     level kind;
-    std::string subject; /* the file it is about, as DIR names it */
+    std::string subject; /* the file it is about, below DIR */
     std::string text;    /* what it is, then what to do */
 };
 
@@ -21,9 +21,14 @@ struct report {
 
 void add(report &to, level kind, const std::string &subject, const std::string &text);
 
-/* "SUBJECT: error: TEXT", its control characters escaped as show_bytes
-   escapes them ("\r", "\t", "\x01"). */
-std::string finding_line(const finding &found);
+/* "DIR/SUBJECT: error: TEXT", the file named as the directory `directory`
+   names it, as a compiler names a file, so that an editor finds it; its
+   control characters escaped as show_bytes escapes them ("\r", "\t",
+   "\x01"). */
+std::string finding_line(const finding &found, const std::string &directory);
+
+/* Whether the finding is said where only the errors and warnings are. */
+bool said_when_quiet(const finding &found);
 
 /* The counts of each level, then whether anything would stop the game on the
    target that `target` describes ("an ARMv4T processor with ..."). */

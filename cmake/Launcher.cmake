@@ -18,6 +18,9 @@ set(LAUNCHER_PARTS
 set(LAUNCHER_SOURCES ${CMAKE_SOURCE_DIR}/src/launcher.cpp ${LAUNCHER_PARTS})
 set(LAUNCHER_WARNINGS -pedantic-errors -Wall -Wextra -Werror)
 set(LAUNCHER_NO_RUNTIME -fno-exceptions -fno-rtti)
+# The project's version, named once in project(), for the sources that say it:
+# the launcher's file carries it, and launcher-check prints it.
+set(LAUNCHER_VERSION_DEFINITION "LAUNCHER_VERSION=\"${PROJECT_VERSION}\"")
 
 # add_launcher(TARGET MENU_DIR [RUNTIME]) builds a launcher that returns to
 # MENU_DIR/gp2xmenu; a card build links RUNTIME, by default card_runtime.
@@ -28,7 +31,7 @@ function(add_launcher target menu_dir)
     LINKER_LANGUAGE C
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
   target_compile_options(${target} PRIVATE ${LAUNCHER_WARNINGS} ${LAUNCHER_NO_RUNTIME})
-  target_compile_definitions(${target} PRIVATE "MENU_DIR=\"${menu_dir}\"")
+  target_compile_definitions(${target} PRIVATE "MENU_DIR=\"${menu_dir}\"" ${LAUNCHER_VERSION_DEFINITION})
   # The card build's own runtime, where the configuration has one.
   if(TARGET card_runtime)
     set(runtime card_runtime ${ARGN})

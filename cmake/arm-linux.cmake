@@ -13,6 +13,18 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LAUNCHER_CROSS_PREFIX LAUNCHER_
 
 set(CMAKE_C_COMPILER "${LAUNCHER_CROSS_PREFIX}gcc")
 set(CMAKE_CXX_COMPILER "${LAUNCHER_CROSS_PREFIX}g++")
+# A compiler that is not there would stop the configure in CMake's own words
+# ("is not a full path"), which name no package.
+set(debian_cross_prefix "arm-linux-gnueabi-")
+foreach(compiler IN ITEMS "${CMAKE_CXX_COMPILER}" "${CMAKE_C_COMPILER}")
+  unset(found_compiler)
+  find_program(found_compiler NAMES "${compiler}" NO_CACHE)
+  if(NOT found_compiler AND LAUNCHER_CROSS_PREFIX STREQUAL debian_cross_prefix)
+    message(FATAL_ERROR "${compiler} is missing: apt-get install g++-arm-linux-gnueabi")
+  elseif(NOT found_compiler)
+    message(FATAL_ERROR "${compiler} is missing: LAUNCHER_CROSS_PREFIX names no compiler")
+  endif()
+endforeach()
 if(LAUNCHER_SYSROOT)
   set(CMAKE_SYSROOT "${LAUNCHER_SYSROOT}")
 endif()

@@ -6,6 +6,7 @@
 #include "function_attributes.h"
 #include "held_signals.h"
 #include "launch_settings.h"
+#include "launcher_version.h"
 #include "log_lines.h"
 #include "nesting.h"
 #include "program_group.h"
@@ -28,6 +29,11 @@ extern char **environ; /* NOLINT(readability-redundant-declaration) */
 #define MENU_DIR "/usr/gp2x"
 #endif
 #define MENU_PATH MENU_DIR "/gp2xmenu"
+
+/* Which launcher a card holds: `strings launcher.gpe` finds its version. It
+   lies in the file's .comment section, which is never loaded, so it costs the
+   running launcher no memory. */
+asm(".ident \"launcher version " LAUNCHER_VERSION "\"");
 
 enum { EXIT_FAILED = 1 };
 

@@ -1,7 +1,9 @@
 # The host install: the launcher and the packager's check, as built, in
-# PREFIX/bin, and the card's files, as they stand in the sources, in
-# PREFIX/share/launcher/card; nothing else.
+# PREFIX/bin, and the card's files in PREFIX/share/launcher/card: launcher.conf
+# as it stands in the sources, and the packager's text as the build made it,
+# with the version; nothing else.
 #   -D BUILD_DIR=DIR -D PREFIX=DIR -D LAUNCHER=FILE -D CHECK=FILE -D CARD_FILES=DIR
+#   -D PACKAGER_TEXT=FILE
 file(REMOVE_RECURSE "${PREFIX}")
 # A DESTDIR of the caller's would put the install under it, outside the build.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DESTDIR
@@ -29,7 +31,7 @@ endfunction()
 expect_same(bin/launcher "${LAUNCHER}")
 expect_same(bin/launcher-check "${CHECK}")
 expect_same(share/launcher/card/launcher.conf "${CARD_FILES}/launcher.conf")
-expect_same(share/launcher/card/launcher-README.txt "${CARD_FILES}/launcher-README.txt")
+expect_same(share/launcher/card/launcher-README.txt "${PACKAGER_TEXT}")
 
 foreach(program launcher launcher-check)
   execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE not_executable)

@@ -48,6 +48,8 @@ const std::string armv4t = text("\x05"
                                 "4T\0\x06\x02");
 const std::string armv5te = text("\x05"
                                  "5TE\0\x06\x04");
+const std::string armv7 = text("\x05"
+                               "7-A\0\x06\x0A");
 
 // An ARM program of the old ABI built for ARMv4T, as the device's SDK builds one.
 elf::Linked old_abi_program(std::vector<std::string> needed = {},
@@ -316,10 +318,38 @@ TEST(FatTwins, AreTheNamesThatDifferOnlyInCase)
 // among them, so that the two say the same of a name.
 TEST(FindingLine, IsOneLineWhateverTheNamesHold)
 {
-    EXPECT_EQ(finding_line({ERROR, "Corvelane/lib\nfoo.so", "it needs x\ry\x01z\x7f\tw"}),
-              "Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\\tw");
-    EXPECT_EQ(finding_line({NOTE, "game", "it is static"}), "game: note: it is static");
-    EXPECT_EQ(finding_line({WARNING, "game", "\xC3\xBC"}), "game: warning: \xC3\xBC");
+    EXPECT_EQ(finding_line({ERROR, "Corvelane/lib\nfoo.so", "it needs x\ry\x01z\x7f\tw"}, "g\x1b"),
+              "g\\x1b/Corvelane/lib\\nfoo.so: error: it needs x\\ry\\x01z\\x7f\\tw");
+    EXPECT_EQ(finding_line({NOTE, "game", "it is static"}, "d"), "d/game: note: it is static");
+    EXPECT_EQ(finding_line({WARNING, "game", "\xC3\xBC"}, "d"), "d/game: warning: \xC3\xBC");
+}
+
+// The file is named as the directory given names it, as a compiler names a
+// file: a path from where the check ran, which an editor opens.
+TEST(FindingLine, NamesTheFileAsTheDirectoryGivenNamesIt)
+{
+    const struct {
+        std::string directory, subject, file;
+    } cases[] = {
+        {"cardgame/", "mygame", "cardgame/mygame"},
+        {"cardgame", "mygame", "cardgame/mygame"},
+        {"games/cardgame/", "Corvelane/libfoo.so.1", "games/cardgame/Corvelane/libfoo.so.1"},
+        {".", "mygame", "./mygame"},
+        {"./", "mygame", "./mygame"},
+        {"/", "mygame", "/mygame"},
+        {"/home/me/cardgame", "bin/mygame", "/home/me/cardgame/bin/mygame"},
+        {"cardgame", "/mygame", "cardgame//mygame"}, // a name in launcher.conf, below DIR
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(finding_line({ERROR, c.subject, "t"}, c.directory), c.file + ": error: t")
+            << c.directory;
+}
+
+TEST(SaidWhenQuiet, AreTheErrorsAndWarnings)
+{
+    EXPECT_TRUE(said_when_quiet({ERROR, "g", "t"}));
+    EXPECT_TRUE(said_when_quiet({WARNING, "g", "t"}));
+    EXPECT_FALSE(said_when_quiet({NOTE, "g", "t"}));
 }
 
 TEST(SummaryLine, CountsEachLevelAndSaysWhetherTheGameStops)
@@ -426,7 +456,44 @@ TEST(ReadOptions, TakesEachOptionWithOrWithoutAnEqualsSign)
     EXPECT_EQ(run.options.held_to.kernel, KERNEL_EABI);
     EXPECT_EQ(options_of({"--kernel=compat", "--", "--odd-name"}).options.directory, "--odd-name");
     EXPECT_EQ(options_of({"--kernel=compat", "q"}).options.held_to.kernel, KERNEL_COMPAT);
-    EXPECT_EQ(options_of({"--help"}).result, OPTIONS_HELP);
+}
+
+// As a GNU tool reads its options: the ones without a value by a long name
+// or a letter, letters together, "--" for the end of the options, "-" as a
+// directory, and the options after the directory too.
+TEST(ReadOptions, TakesTheGnuToolsOwn)
+{
+    const struct {
+        std::vector<std::string> words;
+        options_result result;
+        bool quiet;
+        std::string directory;
+    } cases[] = {
+        {{"--help"}, OPTIONS_HELP, false, ""},
+        {{"-h"}, OPTIONS_HELP, false, ""},
+        {{"quest", "--help"}, OPTIONS_HELP, false, ""},
+        {{"-qh"}, OPTIONS_HELP, true, ""},
+        {{"--version"}, OPTIONS_VERSION, false, ""},
+        {{"quest", "--version"}, OPTIONS_VERSION, false, ""},
+        {{"--quiet", "quest"}, OPTIONS_READ, true, "quest"},
+        {{"-q", "quest"}, OPTIONS_READ, true, "quest"},
+        {{"quest", "-q"}, OPTIONS_READ, true, "quest"},
+        {{"-qq", "quest"}, OPTIONS_READ, true, "quest"},
+        {{"quest"}, OPTIONS_READ, false, "quest"},
+        {{"--", "-q"}, OPTIONS_READ, false, "-q"},
+        {{"--", "--help"}, OPTIONS_READ, false, "--help"},
+        {{"-q", "--", "--"}, OPTIONS_READ, true, "--"},
+        {{"-"}, OPTIONS_READ, false, "-"},
+        {{"--", "-"}, OPTIONS_READ, false, "-"},
+    };
+    for (const auto &c : cases) {
+        OptionsRun run = options_of(c.words);
+        std::string words = testing::PrintToString(c.words);
+        EXPECT_EQ(run.result, c.result) << words << ": " << run.why;
+        EXPECT_EQ(run.options.quiet, c.quiet) << words;
+        if (c.result == OPTIONS_READ)
+            EXPECT_EQ(run.options.directory, c.directory) << words;
+    }
 }
 
 TEST(ReadOptions, RefusesWhatItCannotTake)
@@ -439,8 +506,19 @@ TEST(ReadOptions, RefusesWhatItCannotTake)
         {{"a", "b"}, "one game directory at a time"},
         {{"--processor=ARMv9", "a"}, "no ARM architecture is named ARMv9"},
         {{"--kernel=new", "a"}, "--kernel is oabi, compat or eabi, not new"},
-        {{"--frob=1", "a"}, "no option --frob"},
+        {{"--frob=1", "a"}, "unknown option --frob"},
+        {{"--bogus", "a"}, "unknown option --bogus"},
+        {{"-x", "a"}, "unknown option -x"},
+        {{"-qx", "a"}, "unknown option -x"},
+        {{"-xh", "a"}, "unknown option -x"},
+        {{"--bogus", "--help"}, "unknown option --bogus"},
+        {{"--help=all"}, "--help takes no value"},
+        {{"--quiet=yes", "a"}, "--quiet takes no value"},
+        {{"--version=2"}, "--version takes no value"},
         {{"a", "--mount"}, "--mount needs a value"},
+        {{"-q"}, "no game directory given"},
+        {{"--"}, "no game directory given"},
+        {{"--", "a", "b"}, "one game directory at a time"},
     };
     for (const auto &c : cases) {
         OptionsRun run = options_of(c.words);
@@ -456,15 +534,19 @@ struct Checked {
     std::string out, err;
 };
 
-// Runs the real launcher-check with `arguments`, its output in files under
-// `scratch`; a run that takes over 20 s is killed and fails the test.
-Checked run_check(const std::vector<std::string> &arguments, const std::string &scratch)
+// Runs the real launcher-check with `arguments`, in the directory `in` where
+// one is given, its output in files under `scratch`; a run that takes over
+// 20 s is killed and fails the test.
+Checked run_check(const std::vector<std::string> &arguments, const std::string &scratch,
+                  const std::string &in = "")
 {
     std::string out = scratch + "/check.out", err = scratch + "/check.err";
     std::vector<std::string> words = {setting("LAUNCHER_CHECK")};
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_t pid = fork();
     if (pid == 0) {
+        if (!in.empty() && chdir(in.c_str()) != 0)
+            _exit(126);
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
         std::vector<char *> argv;
@@ -673,7 +755,9 @@ const std::string eabi_on_the_oldest =
     "model's kernel with --kernel=eabi.";
 const std::string armv5te_on_the_oldest =
     "it is built for ARMv5TE, and this processor is ARMv4T: it stops with an illegal "
-    "instruction on an ARMv4T processor. Build it and its libraries with -march=armv4t.";
+    "instruction on an ARMv4T processor. Build it and its libraries with -march=armv4t, and link "
+    "them with a C library built for ARMv4T too, as the device's SDK's is: -march=armv4t alone "
+    "still links the toolchain's own C library, and Debian's armel one is ARMv5TE code.";
 
 std::vector<std::string> joined(std::vector<std::vector<std::string>> parts)
 {
@@ -766,6 +850,29 @@ const CheckCase check_cases[] = {
       not_in_corvelane("game", "libc.so.6"), summary(2, 0, 4)},
      1,
      true},
+    {"a good static ARMv4T game, quietly: the summary alone",
+     game_of(static_game()),
+     {summary(0, 0, 5)},
+     0,
+     true,
+     {"--quiet"}},
+    {"a Debian armel build, quietly: its errors and the summary",
+     game_of(armel_game()),
+     {"game: error: " + eabi_on_the_oldest, "game: error: " + armv5te_on_the_oldest,
+      summary(2, 0, 4)},
+     1,
+     true,
+     {"-q"}},
+    {"a warning, quietly: the warning and the summary",
+     game_of(static_game()),
+     {"game: warning: it is built for the old ABI, and a kernel of EABI alone reads a system "
+      "call's number from r7, where old-ABI code does not put it: the program runs there only "
+      "if it puts the number in r7 too, as the launcher does. Build it for EABI, or check it for "
+      "a kernel that takes the old ABI's calls too with --kernel=compat.",
+      summary(0, 1, 4, "an ARMv4T processor with a kernel of EABI alone, as /mnt/sd/game")},
+     0,
+     true,
+     {"--kernel=eabi", "-q"}},
     {"a Debian armel build, for an ARMv5TE with an EABI kernel",
      game_of(armel_game()),
      {eabi_note,
@@ -776,6 +883,22 @@ const CheckCase check_cases[] = {
      0,
      false,
      {"--processor=ARMv5TE", "--kernel=eabi"}},
+    {"an ARMv7 build for an ARMv5TE, whose C library Debian's armel port has",
+     [](const std::string &game) {
+         elf::Linked l;
+         l.dynamic = false;
+         l.file_attributes = armv7;
+         game_of(elf::linked(l))(game);
+     },
+     {"game: error: it is built for ARMv7, and this processor is ARMv5TE: it stops with an "
+      "illegal instruction on an ARMv5TE processor. Build it and its libraries with "
+      "-march=armv5te, and link them with a C library built for ARMv5TE too, as the device's "
+      "SDK's is: -march=armv5te alone still links the toolchain's own C library.",
+      summary(1, 0, 4, "an ARMv5TE processor with a kernel of the old ABI alone (Linux 2.4), as "
+                       "/mnt/sd/game")},
+     1,
+     false,
+     {"--processor=ARMv5TE"}},
     {"an old-ABI game for a kernel of EABI alone",
      game_of(static_game()),
      {"game: warning: it is built for the old ABI, and a kernel of EABI alone reads a system "
@@ -1238,6 +1361,16 @@ protected:
     std::string root, game;
 };
 
+// A case's lines name each file below the game directory; the check names
+// it as the directory was given, here `directory`.
+std::vector<std::string> named_in(const std::string &directory, std::vector<std::string> lines)
+{
+    for (std::string &line : lines)
+        if (line.rfind("launcher-check: ", 0) != 0)
+            line.insert(0, directory + "/");
+    return lines;
+}
+
 TEST_P(Check, PrintsItsLinesAndEndsWithItsStatus)
 {
     const CheckCase &c = GetParam();
@@ -1246,11 +1379,12 @@ TEST_P(Check, PrintsItsLinesAndEndsWithItsStatus)
     arguments.push_back(game);
     Checked checked = run_check(arguments, root);
     std::vector<std::string> lines = lines_of(checked.out);
+    std::vector<std::string> expected = named_in(game, c.lines);
     if (c.whole) {
-        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(lines, expected);
     } else {
         auto from = lines.begin();
-        for (const std::string &line : c.lines) {
+        for (const std::string &line : expected) {
             auto found = std::find(from, lines.end(), line);
             EXPECT_TRUE(found != lines.end()) << "missing, or out of order: " << line << "\nin:\n"
                                               << checked.out;
@@ -1296,18 +1430,90 @@ TEST_F(CheckCannotRead, AMissingDirectoryOrAFile)
     }
 }
 
+// A wrong command line is said as GNU tools say it: what is wrong, then
+// where to read more, and status 2.
 TEST_F(CheckCannotRead, WrongOptions)
 {
-    for (const auto &arguments : std::vector<std::vector<std::string>>{
-             {"--processor=ARMv9", root}, {"--kernel=new", root}, {"--frob", root}, {}}) {
-        Checked checked = run_check(arguments, root);
-        EXPECT_EQ(checked.status, 2);
-        EXPECT_EQ(checked.out, "");
-        EXPECT_NE(checked.err.find("Usage: launcher-check"), std::string::npos);
+    const struct {
+        std::vector<std::string> arguments;
+        std::string why;
+    } cases[] = {
+        {{"--processor=ARMv9", root}, "no ARM architecture is named ARMv9"},
+        {{"--kernel=new", root}, "--kernel is oabi, compat or eabi, not new"},
+        {{"--bogus", root}, "unknown option --bogus"},
+        {{"-x", root}, "unknown option -x"},
+        {{}, "no game directory given"},
+    };
+    for (const auto &c : cases) {
+        Checked checked = run_check(c.arguments, root);
+        EXPECT_EQ(checked.status, 2) << c.why;
+        EXPECT_EQ(checked.out, "") << c.why;
+        EXPECT_EQ(checked.err, "launcher-check: " + c.why +
+                                   "\nTry 'launcher-check --help' for more information.\n");
     }
-    Checked help = run_check({"--help"}, root);
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("Usage: launcher-check [OPTION]... DIR\n", 0), 0u);
+}
+
+// --help and -h print the usage, --version the name and the version, on
+// standard output, with status 0.
+TEST_F(CheckCannotRead, HelpAndVersion)
+{
+    for (const std::string &option : {"--help", "-h"}) {
+        Checked help = run_check({option}, root);
+        EXPECT_EQ(help.status, 0) << option;
+        EXPECT_EQ(help.out, usage_text) << option;
+        EXPECT_EQ(help.out.rfind("Usage: launcher-check [OPTION]... DIR\n", 0), 0u) << option;
+        EXPECT_EQ(help.err, "") << option;
+    }
+    Checked version = run_check({"--version"}, root);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "launcher-check (launcher) " + setting("LAUNCHER_VERSION") + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+// From games/, "launcher-check cardgame/" names the file cardgame/mygame,
+// which an editor opens from there, never mygame, which is another game
+// there: each finding names its file as the directory given names it.
+TEST_F(CheckCannotRead, NamesEachFileAsTheDirectoryGivenNamesIt)
+{
+    std::string games = root + "/games";
+    fs::create_directories(games + "/cardgame/Corvelane");
+    fs::create_directories(games + "/-game");
+    put(games, "mygame", static_game());
+    for (const std::string &game : {games + "/cardgame", games + "/-game"}) {
+        conf(game, "mygame\n");
+        put(game, "Corvelane/libfoo.so.1", "not a library");
+    }
+    auto lines_for = [](const std::string &named, const std::string &on_card) {
+        std::string path = "/mnt/sd/" + on_card + "/mygame";
+        return std::vector<std::string>{
+            named + "mygame: note: the launcher starts it as " + path + ", " +
+                std::to_string(path.size()) + " of the 99 bytes a program path may have",
+            named + "mygame: error: Could not start " + path +
+                ": No such file or directory. Copy the game here under this name, or write the "
+                "game's file name in launcher.conf.",
+            named + "Corvelane/libfoo.so.1: warning: it is no ELF file. Copy the handheld's build "
+                    "of the library here, or leave it out of Corvelane/.",
+            summary(1, 1, 1, oldest + ", as /mnt/sd/" + on_card)};
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        std::string named, on_card;
+    } cases[] = {
+        {{"cardgame/"}, "cardgame/", "cardgame"},
+        {{"cardgame"}, "cardgame/", "cardgame"},
+        {{"./cardgame"}, "./cardgame/", "cardgame"},
+        {{games + "/cardgame/"}, games + "/cardgame/", "cardgame"},
+        {{"-q", "--", "-game"}, "-game/", "-game"},
+    };
+    for (const auto &c : cases) {
+        Checked checked = run_check(c.arguments, root, games);
+        std::vector<std::string> expected = lines_for(c.named, c.on_card);
+        if (c.arguments.front() == "-q")
+            expected.erase(expected.begin());
+        EXPECT_EQ(lines_of(checked.out), expected) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(checked.status, 1);
+        EXPECT_EQ(checked.err, "");
+    }
 }
 
 // ---- The same words as the launcher's ----

@@ -717,7 +717,7 @@ TEST_F(Faults, AScriptReopeningItsOutputOverwritesNothing)
 // A script's `> /dev/stderr` opens the log anew through /proc/self/fd/2 and
 // empties it: the banner and every earlier line are gone, which the launcher
 // cannot stop without standing between the program and its log. `>&2` and
-// `>> /dev/stderr`, the fix the README gives, lose nothing.
+// `>> /dev/stderr`, the fix the log's guide (docs/log.md) gives, lose nothing.
 TEST_F(Faults, AScriptReopeningItsStandardErrorEmptyingItLosesWhatCameBefore)
 {
     const struct {

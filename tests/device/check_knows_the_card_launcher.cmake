@@ -9,7 +9,7 @@ file(WRITE "${game}/launcher.conf" "launcher.gpe\n")
 
 execute_process(COMMAND "${CHECK}" "${game}"
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
-set(expected "launcher.gpe: error: Could not start /mnt/sd/game/launcher.gpe: it is this launcher itself.")
+set(expected "${game}/launcher.gpe: error: Could not start /mnt/sd/game/launcher.gpe: it is this launcher itself.")
 string(FIND "${out}" "${expected}" found)
 if(NOT status EQUAL 1 OR found EQUAL -1)
   message(FATAL_ERROR "launcher-check said, with status ${status}:\n${out}${err}\nnot:\n${expected}")

@@ -152,7 +152,7 @@ std::string expected_refusal(const std::string &name)
 void check_lines(const report &found)
 {
     for (const finding &f : found.findings)
-        check(!f.text.empty() && finding_line(f).find('\n') == std::string::npos,
+        check(!f.text.empty() && finding_line(f, "game").find('\n') == std::string::npos,
               "each finding is one line");
 }
 
