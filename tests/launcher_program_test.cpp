@@ -5,7 +5,6 @@
 #include "launcher_run.h"
 
 #include <sys/stat.h>
-#include <sys/utsname.h>
 
 namespace {
 
@@ -36,14 +35,6 @@ struct Signalling {
 void PrintTo(const Signalling &c, std::ostream *os)
 {
     *os << c.what;
-}
-
-// Whether the launcher is built for another machine than the tests, and so runs
-// under an emulator.
-bool emulated()
-{
-    utsname system{};
-    return uname(&system) == 0 && setting("LAUNCHER_MACHINE") != system.machine;
 }
 
 class SignalsFromTheProgram : public ProgramDoes, public testing::WithParamInterface<Signalling> {};

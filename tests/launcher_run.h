@@ -37,6 +37,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -480,3 +481,29 @@ protected:
     }
     std::string program;
 };
+
+// A run whose probe, once it has reported, writes its pid into `ready` and
+// waits a minute for a signal to end it (PROBE_AWAIT_SIGNAL).
+class AwaitingProbe : public DemoProbe {
+protected:
+    void SetUp() override
+    {
+        DemoProbe::SetUp();
+        ready = root + "/ready";
+    }
+    // The game's pid, once it waits for a signal; 0 before.
+    pid_t game() const
+    {
+        std::string pid = fs::exists(ready) ? read_file(ready) : "";
+        return pid.empty() ? 0 : std::atoi(pid.c_str());
+    }
+    std::string ready;
+};
+
+// Whether the launcher is built for another machine than the tests, and so runs
+// under an emulator.
+inline bool emulated()
+{
+    utsname system{};
+    return uname(&system) == 0 && setting("LAUNCHER_MACHINE") != system.machine;
+}

@@ -6,8 +6,6 @@
 // held: launcher_program_test.cpp.)
 #include "launcher_run.h"
 
-#include <sys/utsname.h>
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -15,22 +13,14 @@ using namespace std::chrono_literals;
 // How long a test waits for the launcher or the game to get somewhere.
 constexpr auto step_limit = 20s;
 
-class FromOutside : public DemoProbe {
+class FromOutside : public AwaitingProbe {
 protected:
-    void SetUp() override
-    {
-        DemoProbe::SetUp();
-        ready = root + "/ready";
-    }
-    // Whether the game waits for a signal to end it, having reported.
-    bool game_waits() const { return fs::exists(ready) && !read_file(ready).empty(); }
     // The game's log, when it reported and then ended by `sig`.
     std::string ended_by(int sig, const std::string &described) const
     {
         return banner(program) + probe_report(program, dir) + "probe stderr\n" +
                signal_line(sig, described);
     }
-    std::string ready;
 };
 
 struct OutsideSignal {
@@ -45,12 +35,6 @@ struct OutsideSignal {
 void PrintTo(const OutsideSignal &c, std::ostream *os)
 {
     *os << c.what;
-}
-
-bool emulated()
-{
-    utsname system{};
-    return uname(&system) == 0 && setting("LAUNCHER_MACHINE") != system.machine;
 }
 
 class PassedOn : public FromOutside, public testing::WithParamInterface<OutsideSignal> {};
@@ -69,7 +53,7 @@ TEST_P(PassedOn, EndsTheGameAndTheMenuFollowsOnce)
     bool sent = false;
     auto started = std::chrono::steady_clock::now();
     Outcome r = run({.env = {{"PROBE_AWAIT_SIGNAL", ready}}, .while_running = [&](pid_t launcher) {
-                         if (!sent && game_waits()) {
+                         if (!sent && game() > 0) {
                              kill(c.to_group ? -launcher : launcher, c.number);
                              sent = true;
                          }
@@ -137,7 +121,7 @@ TEST_F(FromOutside, ASignalBeforeTheGameStartsWaitsForIt)
                      .while_running = [&](pid_t tracer) {
                          pid_t launcher = child_of(tracer);
                          if (!sent && launcher > 0 && fs::exists(dir + "/" + log_name)) {
-                             EXPECT_FALSE(game_waits()) << "sent after the game started";
+                             EXPECT_FALSE(game() > 0) << "sent after the game started";
                              kill(launcher, SIGTERM);
                              sent = true;
                          }

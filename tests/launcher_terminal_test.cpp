@@ -17,12 +17,11 @@ using namespace std::chrono_literals;
 // How long a step of a test waits for the launcher or the game to get there.
 constexpr auto step_limit = 10s;
 
-class OnATerminal : public DemoProbe {
+class OnATerminal : public AwaitingProbe {
 protected:
     void SetUp() override
     {
-        DemoProbe::SetUp();
-        ready = root + "/ready";
+        AwaitingProbe::SetUp();
         master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
@@ -44,8 +43,6 @@ protected:
     // Types `key` on the terminal, as the keyboard does.
     void type(char key) { ASSERT_EQ(write(master, &key, 1), 1); }
     pid_t foreground() const { return tcgetpgrp(master); }
-    // The game's pid, once it waits for a signal.
-    pid_t game() const { return fs::exists(ready) ? std::atoi(read_file(ready).c_str()) : 0; }
 
     // The game's log when it reported, in the terminal's foreground, then ended
     // by `sig`: Ctrl-C's by default.
@@ -66,7 +63,7 @@ protected:
         return menu_report(menu);
     }
 
-    std::string ready, terminal;
+    std::string terminal;
     int master = -1;
 };
 
