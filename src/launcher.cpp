@@ -315,7 +315,7 @@ int main()
     if (status != NAME_READ) {
         char line[SETTINGS_LINE_SIZE];
         say_without_a_log(line, sizeof line, "%s", name_failure_line(status));
-        terminal none = {no_descriptor, false};
+        terminal none = {no_descriptor, false, getpgrp()};
         return_to_menu(no_program, NULL, no_descriptor, no_descriptor, came, none);
         return EXIT_FAILED;
     }

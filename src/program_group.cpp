@@ -16,11 +16,12 @@ void find_terminal(terminal &found)
 {
     found.fd = NO_TERMINAL;
     found.ours = false;
+    found.group = getpgrp();
     for (int fd = 0; fd < STANDARD_STREAMS; ++fd) {
         pid_t foreground = tcgetpgrp(fd);
         if (foreground >= 0) {
             found.fd = fd;
-            found.ours = foreground == getpgrp();
+            found.ours = foreground == found.group;
             return;
         }
     }
@@ -37,9 +38,12 @@ static void RARELY_RUN hand_terminal_to(int fd, pid_t group)
     (void)sigaction(SIGTTOU, &previous, NULL);
 }
 
+/* Whether the launcher's group has the terminal's foreground; asked of its
+   child too, whose own group its parent may have set already where vfork
+   is a fork (an emulator's). */
 static bool has_the_foreground(const terminal &found)
 {
-    return tcgetpgrp(found.fd) == getpgrp();
+    return tcgetpgrp(found.fd) == found.group;
 }
 
 /* The launcher's group may have lost the foreground since the launcher looked
@@ -152,6 +156,6 @@ bool wait_for_program(pid_t program, int &status, const received_signals &came, 
 void take_terminal_back(const terminal &found)
 {
     pid_t foreground = found.ours ? tcgetpgrp(found.fd) : 0;
-    if (foreground > 0 && foreground != getpgrp() && foreground != getsid(0))
-        hand_terminal_to(found.fd, getpgrp());
+    if (foreground > 0 && foreground != found.group && foreground != getsid(0))
+        hand_terminal_to(found.fd, found.group);
 }

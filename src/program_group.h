@@ -16,8 +16,9 @@
 
 /* The launcher's controlling terminal, where one of its standard streams is it. */
 struct terminal {
-    int fd;    /* that stream, or -1 for none */
-    bool ours; /* whether the launcher's group is the one the terminal goes back to */
+    int fd;      /* that stream, or -1 for none */
+    bool ours;   /* whether the launcher's group is the one the terminal goes back to */
+    pid_t group; /* the launcher's group, which its child leaves for one of its own */
 };
 
 /* Finds the terminal: the first standard stream that is the launcher's
