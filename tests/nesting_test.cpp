@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 struct StatLine {
@@ -79,6 +80,12 @@ static const StatLine stat_lines[] = {
     {"4242 no name S 7", 0, 0},
     {"", 0, 0},
 };
+
+// The line, quoted and escaped, as its test's name: one line, its blanks kept.
+void PrintTo(const StatLine &c, std::ostream *os)
+{
+    *os << testing::PrintToString(c.line);
+}
 
 class ParseProcessStat : public testing::TestWithParam<StatLine> {};
 
